@@ -1,0 +1,26 @@
+// The console's built-in commands, registered once per process by Init.
+#pragma once
+
+#include <string>
+#include <vector>
+
+void RegisterBuiltinCommands();
+
+bool ConsoleVersion(std::vector<std::string>* args);
+bool ConsoleHelp(std::vector<std::string>* args);
+bool ConsoleFind(std::vector<std::string>* args);
+bool ConsoleExit(std::vector<std::string>* args);
+bool ConsoleSave(std::vector<std::string>* args);
+bool ConsoleLoad(std::vector<std::string>* args);
+bool ConsoleHistoryLoad(std::vector<std::string>* args);
+bool ConsoleHistorySave(std::vector<std::string>* args);
+bool ConsoleHistoryClear(std::vector<std::string>* args);
+bool ConsoleSettingsLoad(std::vector<std::string>* args);
+bool ConsoleSettingsSave(std::vector<std::string>* args);
+bool ConsoleScriptRecordStart(std::vector<std::string>* args);
+bool ConsoleScriptRecordStop(std::vector<std::string>* args);
+bool ConsoleScriptRecordPause(std::vector<std::string>* args);
+bool ConsoleScriptShow(std::vector<std::string>* args);
+bool ConsoleScriptRun(std::vector<std::string>* args);
+bool ConsoleScriptSave(std::vector<std::string>* args);
+bool ConsoleScriptLoad(std::vector<std::string>* args);

@@ -1,0 +1,146 @@
+// The drop-down console: settings variables, the line buffer (output log and
+// command history in one), the command line split at the cursor, open/close
+// state with its timers, and the font.
+//
+//   DropConsole.cpp   construction, Init, AddLine, Printf/PrintHelp/PrintError
+//   Execute.cpp       ExecuteCommandLine, CallCommand, Trim
+//   LineEdit.cpp      keys, cursor, history browsing, scroll-back, TabComplete
+//   ConsoleRender.cpp ToggleConsole, ConsoleHeight, RenderConsole
+//   Builtins.cpp      the built-in commands and Help
+//   ConsoleFiles.cpp  history, script and settings files
+#pragma once
+
+#include "console/GLFont.h"
+#include "console/Stopwatch.h"
+#include "cvars/CVar.h"
+
+#include <cstdarg>
+#include <deque>
+#include <string>
+#include <vector>
+
+enum LineKind { Log = 0, Command = 1, Function = 2, Error = 3, Help = 4 };
+
+struct ConsoleLine {
+    std::string text;
+    LineKind kind;
+    bool display;
+};
+
+// Key codes and modifier values the console acts on (GLUT's).
+enum {
+    KEY_LEFT = 100, KEY_UP = 101, KEY_RIGHT = 102, KEY_DOWN = 103,
+    KEY_PAGE_UP = 104, KEY_PAGE_DOWN = 105, KEY_HOME = 106, KEY_END = 107
+};
+enum { MOD_SHIFT = 1, MOD_CTRL = 2, MOD_ALT = 4 };
+
+class DropConsole {
+public:
+    // Settings, read live through references into the registry.
+    float& fBlinkRate;              // console.BlinkRate
+    float& fAnimTime;               // console.AnimTime
+    int& nMaxHistory;               // console.history.MaxHistory
+    int& nLineSpacing;              // console.LineSpacing
+    int& nLeftMargin;               // console.LeftMargin
+    int& nVertMargin;               // console.VertMargin
+    int& nMaxLines;                 // console.MaxLines
+    float& fOverlayPercent;         // console.OverlayPercent
+    std::string& sHistoryFileName;  // console.history.HistoryFileName
+    std::string& sScriptFileName;   // script.ScriptFileName
+    std::string& sSettingsFileName; // console.settings.SettingsFileName
+    std::string& sInitialScriptFileName; // console.InitialScriptFileName
+
+    bool bFileBusy;   // a history or script file is being read or saved
+    bool bIsRecording;
+    bool bIsOpen;
+    bool bIsAnimating;
+    Stopwatch animTimer;
+    Stopwatch blinkTimer;
+    int nLineHeight;   // 12 after Init
+    int nScrollPixels; // scroll-back in pixels; 0 shows the newest lines
+    int nHistoryIndex; // 0: the line being edited
+    GLFont* pFont;
+
+    ConsoleVars::GLColor& logColor;
+    ConsoleVars::GLColor& commandColor;
+    ConsoleVars::GLColor& functionColor;
+    ConsoleVars::GLColor& errorColor;
+    ConsoleVars::GLColor& helpColor;
+    ConsoleVars::GLColor& consoleColor;
+
+    std::string savedLine; // the edited line while browsing history
+    int viewport[4];       // x, y, width, height; width 0: not initialised
+    std::string lineLeft;  // command line left of the cursor
+    std::string lineRight; // command line right of the cursor
+    std::deque<ConsoleLine> lines;       // newest at the front
+    std::deque<ConsoleLine> scriptLines; // recorded script, newest at the front
+
+    // Modifier state as MOD_* bits; the application supplies it from its
+    // window system. Null means no modifiers.
+    int (*getModifiers)();
+
+    DropConsole();
+    ~DropConsole();
+
+    void CheckInit();
+    void Init();
+    void AddLine(const std::string& text, LineKind kind, bool display);
+    void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void PrintHelp(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void PrintError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool IsOpen() const { return bIsOpen; }
+
+    // Text columns that fit between the left margin and the viewport's right
+    // edge; long lines wrap at it and completion listings are laid out in it.
+    int TextColumns() const;
+
+    // ConsoleRender.cpp
+    void ToggleConsole();
+    float ConsoleHeight();
+    void RenderConsole();
+
+    // LineEdit.cpp
+    void SpecialFunc(int key);
+    void KeyboardFunc(unsigned char key);
+    void CursorLeft();
+    void CursorRight();
+    void CursorToStart();
+    void CursorToEnd();
+    void HistoryBack();
+    void HistoryForward();
+    std::string GetHistory();
+    void ScrollUpLine();
+    void ScrollDownLine();
+    void ScrollUpPage();
+    void ScrollDownPage();
+    void TabComplete();
+
+    // Execute.cpp
+    bool ExecuteCommandLine(bool execute);
+    bool CallCommand(const std::string& line, ConsoleVars::CVar* command, bool execute);
+    static void Trim(std::string& text);
+
+    // Builtins.cpp
+    bool Help(std::vector<std::string>* args);
+
+    // ConsoleFiles.cpp
+    bool HistorySave(const std::string& fileName);
+    bool HistoryLoad(const std::string& fileName);
+    bool ScriptLoad(const std::string& fileName);
+    bool ScriptRun(const std::string& fileName);
+    bool ScriptSave(const std::string& fileName);
+    void ScriptRecordStart();
+    void ScriptRecordStop();
+    void ScriptRecordPause();
+    void ScriptShow();
+    bool SettingsSave(const std::string& fileName);
+    bool SettingsLoad(const std::string& fileName);
+    bool _LoadExecuteHistory(const std::string& fileName, bool execute);
+
+    // Helpers
+    void AddFormatted(LineKind kind, const char* format, va_list args);
+    void RemoveOwnScriptEntries();
+};
+
+// The console the built-in commands act on: the first one constructed.
+extern DropConsole* CurrentConsole;

@@ -1,0 +1,9 @@
+#include "terrain/Terrain.h"
+
+Terrain::Terrain()
+    : quadPolyCount(0), quadVertexCount(0), countsTaken(false), lastFanVertexCount(0),
+      size(kGridSize), normalsValid(false)
+{
+    for (TerrainVertex& v : grid)
+        v = TerrainVertex{0.0f, {0.0f, 0.0f, 0.0f}, false};
+}

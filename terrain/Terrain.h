@@ -1,0 +1,67 @@
+// The heightfield: a fixed 513 x 513 grid of samples held inside the object,
+// its diamond-square generation and smoothing, vertex normals, and the
+// adaptive quadtree mesh (activation marks and drawing).
+//
+//   Terrain.cpp   construction
+//   Generate.cpp  Generate, GenerateFromSeed, Smooth, the 0..32767 generator
+//   Normals.cpp   ComputeNormals
+//   Activate.cpp  Activate, NeedsRefinement (explicit work stack)
+//   QuadMesh.cpp  DrawQuad, EmitVertex (OpenGL immediate mode)
+//
+// Sample (row r, column c) is grid[r * kGridStride + c]; in terrain
+// coordinates it lies at x = c, z = r, y = height.
+#pragma once
+
+#include "terrain/Vec3.h"
+
+struct TerrainVertex {
+    float height;
+    Vec3 normal;
+    bool active;
+};
+
+const int kGridSize = 513;   // samples per side; kGridSize - 1 is a power of two
+const int kGridStride = 513; // row stride of grid, always the capacity
+
+class Terrain {
+public:
+    int quadPolyCount;      // triangles of the first quadtree-drawn frame
+    int quadVertexCount;    // vertices emitted by the quadtree drawer since start-up
+    bool countsTaken;       // set after the first quadtree-drawn frame
+    int lastFanVertexCount; // quadVertexCount when the last fan ended
+    int size;               // samples per side in use: 513
+    TerrainVertex grid[kGridSize * kGridStride];
+    bool normalsValid;      // every normal matches the current heights
+
+    Terrain();
+
+    TerrainVertex& At(int row, int column) { return grid[row * kGridStride + column]; }
+    const TerrainVertex& At(int row, int column) const { return grid[row * kGridStride + column]; }
+
+    // Diamond-square from a generator seeded with the time in seconds, then
+    // Smooth and ComputeNormals. Leaves active marks and counters alone.
+    void Generate(float baseHeight, float randScale, float scaleDiv);
+    // The same with a known seed, so a field can be reproduced.
+    void GenerateFromSeed(unsigned int seed, float baseHeight, float randScale, float scaleDiv);
+    void Smooth();
+    void ComputeNormals();
+
+    // Marks the samples of the adaptive mesh for block (x, z, s).
+    void Activate(int x, int z, int s);
+    bool NeedsRefinement(int x, int z, int s) const;
+
+    // Draws the adaptive mesh of block (x, z, s) as triangle fans.
+    void DrawQuad(int x, int z, int s);
+    void EmitVertex(int column, int row);
+};
+
+// The generator behind Generate: yields integers 0 to 32767.
+struct TerrainRandom {
+    unsigned int state;
+    explicit TerrainRandom(unsigned int seed) : state(seed) {}
+    int Next()
+    {
+        state = state * 214013u + 2531011u;
+        return (int)((state >> 16) & 0x7fff);
+    }
+};
