@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+// Inside DropConsole members the kind Help is written ::Help (Help is also a member).
 enum LineKind { Log = 0, Command = 1, Function = 2, Error = 3, Help = 4 };
 
 struct ConsoleLine {
@@ -54,6 +55,7 @@ public:
     bool bIsRecording;
     bool bIsOpen;
     bool bIsAnimating;
+    bool bInitRunning; // Init is on the stack: lines it adds must not start it again
     Stopwatch animTimer;
     Stopwatch blinkTimer;
     int nLineHeight;   // 12 after Init

@@ -1,0 +1,159 @@
+// DropConsole: construction with the settings variables, first-use
+// initialisation, the line buffer rules and the formatted print operations.
+#include "console/DropConsole.h"
+
+#include "console/Builtins.h"
+
+#include <GL/gl.h>
+#include <cstdio>
+
+using ConsoleVars::GLColor;
+using ConsoleVars::RegisterCVar;
+
+DropConsole* CurrentConsole = nullptr;
+
+static GLColor Color255(int r, int g, int b, int a)
+{
+    return GLColor{r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+}
+
+// Members are initialised in declaration order, which is the order the
+// settings are registered in: twelve settings, the two stopwatches, the six
+// colours.
+DropConsole::DropConsole()
+    : fBlinkRate(RegisterCVar<float>("console.BlinkRate", 4.0f)),
+      fAnimTime(RegisterCVar<float>("console.AnimTime", 0.1f)),
+      nMaxHistory(RegisterCVar<int>("console.history.MaxHistory", 100)),
+      nLineSpacing(RegisterCVar<int>("console.LineSpacing", 2)),
+      nLeftMargin(RegisterCVar<int>("console.LeftMargin", 5)),
+      nVertMargin(RegisterCVar<int>("console.VertMargin", 8)),
+      nMaxLines(RegisterCVar<int>("console.MaxLines", 200)),
+      fOverlayPercent(RegisterCVar<float>("console.OverlayPercent", 0.75f)),
+      sHistoryFileName(RegisterCVar<std::string>("console.history.HistoryFileName", ".cvar_history")),
+      sScriptFileName(RegisterCVar<std::string>("script.ScriptFileName", "default.script")),
+      sSettingsFileName(RegisterCVar<std::string>("console.settings.SettingsFileName", ".console_settings")),
+      sInitialScriptFileName(RegisterCVar<std::string>("console.InitialScriptFileName", "initial.script")),
+      bFileBusy(false),
+      bIsRecording(false),
+      bIsOpen(false),
+      bIsAnimating(false),
+      bInitRunning(false),
+      nLineHeight(12),
+      nScrollPixels(0),
+      nHistoryIndex(0),
+      pFont(nullptr),
+      logColor(RegisterCVar<GLColor>("console.colors.LogColor", Color255(255, 255, 64, 255))),
+      commandColor(RegisterCVar<GLColor>("console.colors.CommandColor", Color255(255, 255, 255, 255))),
+      functionColor(RegisterCVar<GLColor>("console.colors.FunctionColor", Color255(64, 255, 64, 255))),
+      errorColor(RegisterCVar<GLColor>("console.colors.ErrorColor", Color255(255, 128, 64, 255))),
+      helpColor(RegisterCVar<GLColor>("console.colors.HelpColor", Color255(110, 130, 200, 255))),
+      consoleColor(RegisterCVar<GLColor>("console.colors.ConsoleColor", Color255(25, 60, 130, 120))),
+      viewport{0, 0, 0, 0},
+      getModifiers(nullptr)
+{
+    if (!CurrentConsole)
+        CurrentConsole = this;
+}
+
+// Saves the history and the settings, but only for a console that was
+// initialised: one that never loaded the user's files (the window never
+// opened) would otherwise replace them with an empty history and defaults.
+DropConsole::~DropConsole()
+{
+    const bool initialised = viewport[2] != 0;
+    delete pFont;
+    pFont = nullptr;
+    if (initialised) {
+        HistorySave("");
+        SettingsSave("");
+    }
+}
+
+void DropConsole::CheckInit()
+{
+    if (viewport[2] == 0 && !bInitRunning)
+        Init();
+}
+
+void DropConsole::Init()
+{
+    bInitRunning = true;
+    bFileBusy = false;
+    bIsRecording = false;
+    bIsOpen = false;
+    bIsAnimating = false;
+    nLineHeight = 12;
+    nScrollPixels = 0;
+    nHistoryIndex = 0;
+    animTimer.Reset();
+    blinkTimer.Reset();
+
+    delete pFont; // a repeated Init (empty viewport before) must not leak
+    pFont = new GLFont(8, 13, 96);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+
+    RegisterBuiltinCommands(); // once per process; a repeated Init skips it
+    SettingsLoad("");
+    HistoryLoad("");
+
+    FILE* initial = fopen(sInitialScriptFileName.c_str(), "r");
+    if (initial) {
+        fclose(initial);
+        ScriptRun(sInitialScriptFileName);
+    }
+    bInitRunning = false;
+}
+
+int DropConsole::TextColumns() const
+{
+    if (!pFont || pFont->nCharWidth <= 0)
+        return 0;
+    const int columns = (viewport[2] - nLeftMargin) / pFont->nCharWidth;
+    return columns > 0 ? columns : 0;
+}
+
+void DropConsole::AddLine(const std::string& text, LineKind kind, bool display)
+{
+    CheckInit();
+    // At most one line goes per call: lowering the limit stops growth without
+    // shrinking, and a limit of 0 or less keeps exactly one line.
+    if (!lines.empty() && (int)lines.size() >= nMaxHistory)
+        lines.pop_back();
+    lines.push_front(ConsoleLine{text, kind, display});
+    if (bIsRecording && kind != Error)
+        scriptLines.push_front(ConsoleLine{text, kind, display});
+}
+
+void DropConsole::AddFormatted(LineKind kind, const char* format, va_list args)
+{
+    CheckInit();
+    if (!format)
+        return;
+    char buffer[1024]; // longer texts are cut to 1023 characters
+    vsnprintf(buffer, sizeof(buffer), format, args);
+    AddLine(buffer, kind, true);
+}
+
+void DropConsole::Printf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    AddFormatted(Log, format, args);
+    va_end(args);
+}
+
+void DropConsole::PrintHelp(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    AddFormatted(::Help, format, args); // ::Help: the line kind, not the member
+    va_end(args);
+}
+
+void DropConsole::PrintError(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    AddFormatted(Error, format, args);
+    va_end(args);
+}
