@@ -1,1 +1,62 @@
-// Placeholder: being written.
+// The application's console commands: "polyCount", "terrain.generate",
+// "camera.getPos". Each ignores its argument words.
+#include "app/Application.h"
+
+#include <cstdio>
+
+using ConsoleVars::CommandFunction;
+using ConsoleVars::RegisterCVar;
+
+void RegisterAppCommands()
+{
+    RegisterCVar<CommandFunction>("polyCount", PolyCountCommand,
+                                  "Get the current polygon count");
+    RegisterCVar<CommandFunction>("terrain.generate", GenerateCommand,
+                                  "Generates a new terrain with arguments (baseHeight, randScale, scaleDiv)");
+    RegisterCVar<CommandFunction>("camera.getPos", CameraPosCommand,
+                                  "Gets the current position of the camera");
+}
+
+static bool ConsoleReady()
+{
+    if (CurrentConsole)
+        return true;
+    fprintf(stderr, "ERROR: console has not been initialized!\n");
+    return false;
+}
+
+bool PolyCountCommand(std::vector<std::string>*)
+{
+    Application* app = CurrentApplication;
+    if (!ConsoleReady() || !app)
+        return false;
+    if (app->drawQuad)
+        CurrentConsole->Printf("Polys: %i \t Verts: %i", app->terrain.quadPolyCount,
+                               app->terrain.quadVertexCount);
+    else
+        CurrentConsole->Printf("Polys: %i", app->polyCount);
+    return true;
+}
+
+// Regenerates from the three generation variables and puts the camera back
+// above the centre. The activation marks stay those of the start-up terrain.
+bool GenerateCommand(std::vector<std::string>*)
+{
+    ConsoleReady(); // only reports: generating needs no console
+    Application* app = CurrentApplication;
+    if (!app)
+        return false;
+    app->terrain.Generate(app->baseHeight, app->randScale, app->scaleDiv);
+    app->PlaceCameraAboveCentre();
+    return true;
+}
+
+bool CameraPosCommand(std::vector<std::string>*)
+{
+    Application* app = CurrentApplication;
+    if (!ConsoleReady() || !app)
+        return false;
+    const Camera& c = app->camera;
+    CurrentConsole->Printf("Camera Pos: (%.2f, %.2f, %.2f)", c.x, c.y, c.z);
+    return true;
+}

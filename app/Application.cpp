@@ -1,1 +1,98 @@
-// Placeholder: being written.
+// Application: construction (the start-up sequence, run during static
+// initialisation for the global object), InitGraphics (window and fixed
+// OpenGL state) and RunFrame (one pass of the main loop).
+#include "app/Application.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+using ConsoleVars::RegisterCVar;
+
+Application* CurrentApplication = nullptr;
+
+// Members are initialised in declaration order: the camera, the console (it
+// registers its own settings), the terrain, then the seven variables in
+// their registration order.
+Application::Application()
+    : screen(nullptr),
+      running(true),
+      camera{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1},
+      console(),
+      terrain(),
+      wireframe(RegisterCVar<bool>("wireframe", false, "Wireframe on/off")),
+      lighting(RegisterCVar<bool>("lighting", true, "Lighting on/off")),
+      drawNormals(RegisterCVar<bool>("drawNormals", false, "Draw Normals")),
+      drawQuad(RegisterCVar<bool>("terrain.drawQuad", true, "Drawing using quadtree on/off")),
+      baseHeight(RegisterCVar<float>("terrain.baseHeight", 0.0f, "Base height at generation")),
+      randScale(RegisterCVar<float>("terrain.randScale", 100.0f, "Randomness of generation")),
+      scaleDiv(RegisterCVar<float>("terrain.scaleDiv", 2.5f, "Smoothness of generation")),
+      mouseCaptured(false),
+      polyCount(0),
+      keyForward(false), keyLeft(false), keyBack(false), keyRight(false)
+{
+    if (!CurrentApplication)
+        CurrentApplication = this;
+    console.getModifiers = SDLModifiers;
+
+    RegisterAppCommands();
+    terrain.Generate(baseHeight, randScale, scaleDiv);
+    terrain.Activate(0, 0, terrain.size - 1);
+    PlaceCameraAboveCentre();
+}
+
+void Application::PlaceCameraAboveCentre()
+{
+    const int centre = terrain.size / 2;
+    camera.x = 0.0f;
+    camera.z = 0.0f;
+    camera.y = terrain.At(centre, centre).height + 10.0f;
+}
+
+bool Application::InitGraphics()
+{
+    if (SDL_Init(SDL_INIT_EVERYTHING) < 0)
+        return false;
+    screen = SDL_SetVideoMode(kWindowWidth, kWindowHeight, 32,
+                              SDL_HWSURFACE | SDL_OPENGL | SDL_ASYNCBLIT);
+    if (!screen)
+        return false;
+
+    glViewport(0, 0, kWindowWidth, kWindowHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60.0, 1.3333333333333333, 1.0, 2000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glEnable(GL_DEPTH_TEST);
+
+    const GLfloat ambient[] = {0.2f, 0.2f, 0.2f, 1.0f};
+    const GLfloat noEmission[] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const GLfloat white[] = {1.0f, 1.0f, 1.0f, 1.0f};
+    // w = 0: a directional light from (1, 1, 0), given under the identity
+    // model-view so it stays fixed relative to the viewer.
+    const GLfloat lightPosition[] = {1.0f, 1.0f, 0.0f, 0.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    glMaterialfv(GL_FRONT, GL_EMISSION, noEmission);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, white);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glLoadIdentity();
+
+    SDL_EnableUNICODE(1); // key events carry the character the console types
+    SDL_ShowCursor(SDL_DISABLE);
+    return true;
+}
+
+void Application::RunFrame()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        HandleEvent(event);
+    UpdateMovement();
+    RenderFrame();
+}

@@ -1,1 +1,137 @@
-// Placeholder: being written.
+// Input: HandleEvent (the console-open and console-closed tables),
+// UpdateMovement (held keys, lighting switch, mouse re-centring) and the
+// modifier state handed to the console.
+#include "app/Application.h"
+
+#include <GL/gl.h>
+
+int SDLModifiers()
+{
+    const SDLMod mod = SDL_GetModState();
+    int bits = 0;
+    if (mod & KMOD_SHIFT)
+        bits |= MOD_SHIFT;
+    if (mod & KMOD_CTRL)
+        bits |= MOD_CTRL;
+    if (mod & KMOD_ALT)
+        bits |= MOD_ALT;
+    return bits;
+}
+
+// The console's code for a navigation or modifier key; -1 for any other key.
+// Modifier keys get 0, which the console ignores: routed here they never
+// type their (empty) character into the line.
+static int ConsoleSpecialKey(SDLKey sym)
+{
+    switch (sym) {
+    case SDLK_LEFT: return KEY_LEFT;
+    case SDLK_UP: return KEY_UP;
+    case SDLK_RIGHT: return KEY_RIGHT;
+    case SDLK_DOWN: return KEY_DOWN;
+    case SDLK_PAGEUP: return KEY_PAGE_UP;
+    case SDLK_PAGEDOWN: return KEY_PAGE_DOWN;
+    case SDLK_HOME: return KEY_HOME;
+    case SDLK_END: return KEY_END;
+    case SDLK_RSHIFT: case SDLK_LSHIFT:
+    case SDLK_RCTRL: case SDLK_LCTRL:
+    case SDLK_RALT: case SDLK_LALT:
+        return 0;
+    default: return -1;
+    }
+}
+
+// While the console is open only key presses count, and all of them go to it.
+static void ConsoleKey(DropConsole& console, const SDL_keysym& key)
+{
+    if (key.sym == SDLK_BACKQUOTE) {
+        console.ToggleConsole();
+        return;
+    }
+    const int special = ConsoleSpecialKey(key.sym);
+    if (special >= 0) {
+        console.SpecialFunc(special);
+        return;
+    }
+    // Function keys and the like carry no character; a 0 would put a NUL
+    // byte into the command line.
+    if (key.unicode == 0)
+        return;
+    console.KeyboardFunc((unsigned char)(key.unicode & 0xff));
+}
+
+void Application::HandleEvent(const SDL_Event& event)
+{
+    if (console.IsOpen()) {
+        if (event.type == SDL_KEYDOWN)
+            ConsoleKey(console, event.key.keysym);
+        return;
+    }
+
+    switch (event.type) {
+    case SDL_ACTIVEEVENT:
+        mouseCaptured = event.active.gain == 1;
+        break;
+    case SDL_KEYDOWN:
+        switch (event.key.keysym.sym) {
+        case SDLK_ESCAPE: running = false; break;
+        case SDLK_SPACE: camera.speed += 1; break;
+        case SDLK_BACKQUOTE: console.ToggleConsole(); break;
+        case SDLK_w: keyForward = true; break;
+        case SDLK_a: keyLeft = true; break;
+        case SDLK_s: keyBack = true; break;
+        case SDLK_d: keyRight = true; break;
+        case SDLK_LCTRL: camera.speed -= 1; break;
+        default: break;
+        }
+        break;
+    case SDL_KEYUP:
+        switch (event.key.keysym.sym) {
+        case SDLK_w: keyForward = false; break;
+        case SDLK_a: keyLeft = false; break;
+        case SDLK_s: keyBack = false; break;
+        case SDLK_d: keyRight = false; break;
+        default: break;
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        // Offset from the window centre, where UpdateMovement keeps the pointer.
+        camera.Rotate((float)((event.motion.x - kWindowWidth / 2) * 0.1),
+                      (float)((event.motion.y - kWindowHeight / 2) * 0.1));
+        break;
+    case SDL_QUIT:
+        running = false;
+        break;
+    default:
+        break;
+    }
+}
+
+void Application::UpdateMovement()
+{
+    const float s = (float)camera.speed;
+    if (keyForward) {
+        const Vec3 d = camera.Direction(0.0f, 0.0f);
+        camera.x = camera.x + d.x * s;
+        camera.y = camera.y + d.y * s;
+        camera.z = camera.z + d.z * s;
+    }
+    if (keyBack) {
+        const Vec3 d = camera.Direction(0.0f, 0.0f);
+        camera.x = camera.x - d.x * s;
+        camera.y = camera.y - d.y * s;
+        camera.z = camera.z - d.z * s;
+    }
+    if (keyRight)
+        camera.Strafe(true);
+    if (keyLeft)
+        camera.Strafe(false);
+
+    // Every frame: this also undoes the normals overlay's disabling.
+    if (lighting)
+        glEnable(GL_LIGHTING);
+    else
+        glDisable(GL_LIGHTING);
+
+    if (mouseCaptured)
+        SDL_WarpMouse(kWindowWidth / 2, kWindowHeight / 2);
+}
