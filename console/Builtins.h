@@ -24,3 +24,8 @@ bool ConsoleScriptShow(std::vector<std::string>* args);
 bool ConsoleScriptRun(std::vector<std::string>* args);
 bool ConsoleScriptSave(std::vector<std::string>* args);
 bool ConsoleScriptLoad(std::vector<std::string>* args);
+
+// Whether path names something that opens for reading and is not a directory
+// (a directory opens on this platform, but every read from it fails).
+// ConsoleFiles.cpp.
+bool CanReadFile(const std::string& path);
