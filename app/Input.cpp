@@ -40,6 +40,20 @@ static int ConsoleSpecialKey(SDLKey sym)
     }
 }
 
+// The character a key press types into the console: the low 8 bits of the
+// translated character. Two gaps of SDL 1.2 on top of SDL2 are filled in:
+// Delete arrives without a character (its key symbol is the ASCII 127), and
+// Ctrl+letter arrives as the letter rather than the control code that the
+// console's Ctrl+A and Ctrl+E act on.
+static int ConsoleCharacter(const SDL_keysym& key)
+{
+    int c = key.unicode != 0 ? key.unicode : (key.sym < 128 ? (int)key.sym : 0);
+    c &= 0xff;
+    if ((key.mod & KMOD_CTRL) && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+        c &= 0x1f;
+    return c;
+}
+
 // While the console is open only key presses count, and all of them go to it.
 static void ConsoleKey(DropConsole& console, const SDL_keysym& key)
 {
@@ -52,11 +66,12 @@ static void ConsoleKey(DropConsole& console, const SDL_keysym& key)
         console.SpecialFunc(special);
         return;
     }
+    const int c = ConsoleCharacter(key);
     // Function keys and the like carry no character; a 0 would put a NUL
     // byte into the command line.
-    if (key.unicode == 0)
+    if (c == 0)
         return;
-    console.KeyboardFunc((unsigned char)(key.unicode & 0xff));
+    console.KeyboardFunc((unsigned char)c);
 }
 
 void Application::HandleEvent(const SDL_Event& event)

@@ -1,0 +1,74 @@
+// One Application per test process (the variable registry only grows), on the
+// heap because it holds the 5 MB grid; optionally with its real window.
+#pragma once
+
+#include "app/Application.h"
+
+#include <gtest/gtest.h>
+
+inline Application& TheApp()
+{
+    static Application* app = new Application(); // leaked: lives to process exit
+    return *app;
+}
+
+// The application after InitGraphics (window under Xvfb, fixed GL state).
+inline Application& TheAppWithWindow()
+{
+    Application& app = TheApp();
+    if (!app.screen && !app.InitGraphics())
+        ADD_FAILURE() << "no window: " << SDL_GetError();
+    return app;
+}
+
+// Every sample at height 0 with the normal straight up.
+inline void MakeFlat(Terrain& terrain)
+{
+    for (TerrainVertex& v : terrain.grid) {
+        v.height = 0.0f;
+        v.normal = Vec3{0.0f, 1.0f, 0.0f};
+    }
+}
+
+inline SDL_Event KeyEvent(Uint8 type, SDLKey sym, Uint16 unicode = 0, int mod = KMOD_NONE)
+{
+    SDL_Event e = {};
+    e.type = type;
+    e.key.type = type;
+    e.key.keysym.sym = sym;
+    e.key.keysym.unicode = unicode;
+    e.key.keysym.mod = (SDLMod)mod;
+    return e;
+}
+inline SDL_Event KeyDown(SDLKey sym, Uint16 unicode = 0, int mod = KMOD_NONE)
+{
+    return KeyEvent(SDL_KEYDOWN, sym, unicode, mod);
+}
+inline SDL_Event KeyUp(SDLKey sym) { return KeyEvent(SDL_KEYUP, sym); }
+
+inline SDL_Event MouseMotion(int x, int y)
+{
+    SDL_Event e = {};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.type = SDL_MOUSEMOTION;
+    e.motion.x = (Uint16)x;
+    e.motion.y = (Uint16)y;
+    return e;
+}
+
+inline SDL_Event Focus(int gain)
+{
+    SDL_Event e = {};
+    e.type = SDL_ACTIVEEVENT;
+    e.active.type = SDL_ACTIVEEVENT;
+    e.active.gain = (Uint8)gain;
+    e.active.state = SDL_APPINPUTFOCUS;
+    return e;
+}
+
+inline SDL_Event QuitEvent()
+{
+    SDL_Event e = {};
+    e.type = SDL_QUIT;
+    return e;
+}

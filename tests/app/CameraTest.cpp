@@ -1,0 +1,78 @@
+// Camera: direction with the 3.14 conversion, rotation clamp and wrap, strafe.
+#include "app/Camera.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+
+static Camera At(float yaw, float pitch, int speed = 1)
+{
+    return Camera{yaw, pitch, 0.0f, 0.0f, 0.0f, speed};
+}
+
+TEST(Camera, RadiansUse314NotPi)
+{
+    EXPECT_EQ(CameraRadians(180.0f), 3.14f);
+    EXPECT_EQ(CameraRadians(90.0f), 1.57f);
+    EXPECT_EQ(CameraRadians(45.0f), (float)(45.0 * 3.14 / 180.0));
+}
+
+TEST(Camera, Direction)
+{
+    struct Row { float yaw, pitch, dYaw, dPitch, x, y, z; };
+    const Row rows[] = {
+        {0, 0, 0, 0, 1, 0, 0},
+        {0, 0, 90, 0, (float)std::cos(1.57), 0, (float)std::sin(1.57)}, // not exactly +z
+        {0, 90, 0, 0, (float)std::cos(1.57), (float)std::sin(1.57), 0},
+        {180, 0, 0, 0, (float)std::cos(3.14), 0, (float)std::sin(3.14)},
+        {0, -45, 0, 0, (float)std::cos(-0.785), (float)std::sin(-0.785), 0},
+    };
+    for (const Row& r : rows) {
+        const Vec3 d = At(r.yaw, r.pitch).Direction(r.dYaw, r.dPitch);
+        EXPECT_FLOAT_EQ(d.x, r.x) << r.yaw << " " << r.pitch << " +" << r.dYaw << " " << r.dPitch;
+        EXPECT_FLOAT_EQ(d.y, r.y) << r.yaw << " " << r.pitch << " +" << r.dYaw << " " << r.dPitch;
+        EXPECT_FLOAT_EQ(d.z, r.z) << r.yaw << " " << r.pitch << " +" << r.dYaw << " " << r.dPitch;
+    }
+    EXPECT_GT(At(0, 0).Direction(90, 0).x, 0.0007f); // cos(1.57), about 0.0008
+}
+
+TEST(Camera, Rotate)
+{
+    struct Row { float yaw, pitch, dYaw, dPitch, wantYaw, wantPitch; };
+    const Row rows[] = {
+        {0, 0, 10, 5, 10, -5},          // mouse down looks down
+        {0, 0, 0, -100, 0, 89},         // clamp up
+        {0, 0, 0, 100, 0, -89},         // clamp down
+        {0, 89, 0, 0, 0, 89},           // the limit itself stays
+        {0, 0, 725, 0, 5, 0},           // wraps by whole turns
+        {0, 0, -725, 0, -725, 0},       // no wrap below 0
+        {359.5f, 0, 0.5f, 0, 0, 0},     // 360 wraps to 0
+        {359, 0, 0.5f, 0, 359.5f, 0},   // just below 360 stays
+    };
+    for (const Row& r : rows) {
+        Camera c = At(r.yaw, r.pitch);
+        c.Rotate(r.dYaw, r.dPitch);
+        EXPECT_FLOAT_EQ(c.yaw, r.wantYaw) << r.yaw << " + " << r.dYaw;
+        EXPECT_FLOAT_EQ(c.pitch, r.wantPitch) << r.pitch << " - " << r.dPitch;
+    }
+}
+
+// A sideways move is horizontal and speed units long at any pitch.
+TEST(Camera, Strafe)
+{
+    struct Row { float yaw, pitch; int speed; bool right; float x, z; };
+    const Row rows[] = {
+        {0, 0, 1, true, (float)std::cos(1.57), (float)std::sin(1.57)},   // towards +z
+        {0, 0, 1, false, -(float)std::cos(1.57), -(float)std::sin(1.57)},
+        {0, 89, 3, true, 3 * (float)std::cos(1.57), 3 * (float)std::sin(1.57)},
+        {0, -89, 3, true, 3 * (float)std::cos(1.57), 3 * (float)std::sin(1.57)},
+        {0, 0, 0, true, 0, 0},
+        {0, 0, -2, true, -2 * (float)std::cos(1.57), -2 * (float)std::sin(1.57)},
+    };
+    for (const Row& r : rows) {
+        Camera c = At(r.yaw, r.pitch, r.speed);
+        c.Strafe(r.right);
+        EXPECT_NEAR(c.x, r.x, 1e-4f) << "pitch " << r.pitch << " speed " << r.speed;
+        EXPECT_EQ(c.y, 0.0f);
+        EXPECT_NEAR(c.z, r.z, 1e-4f) << "pitch " << r.pitch << " speed " << r.speed;
+    }
+}

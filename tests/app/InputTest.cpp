@@ -1,0 +1,216 @@
+// Input: events to resulting state, with the console closed and open;
+// per-frame movement; the modifier state handed to the console.
+#include "tests/app/AppFixture.h"
+
+#include <GL/gl.h>
+#include <cmath>
+#include <vector>
+
+struct AppState {
+    int speed;
+    bool forward, left, back, right;
+    bool running;
+    float yaw, pitch;
+    bool captured;
+    bool consoleOpen;
+};
+
+static void Reset(Application& app)
+{
+    app.camera = Camera{0, 0, 0, 0, 0, 1};
+    app.keyForward = app.keyLeft = app.keyBack = app.keyRight = false;
+    app.running = true;
+    app.mouseCaptured = false;
+    app.console.bIsOpen = false;
+    app.console.bIsAnimating = false;
+    app.console.lineLeft.clear();
+    app.console.lineRight.clear();
+    app.console.nScrollPixels = 0;
+}
+
+static AppState StateOf(const Application& app)
+{
+    return AppState{app.camera.speed, app.keyForward, app.keyLeft, app.keyBack, app.keyRight,
+                    app.running, app.camera.yaw, app.camera.pitch, app.mouseCaptured,
+                    app.console.IsOpen()};
+}
+
+static void ExpectState(const AppState& got, const AppState& want, const char* name)
+{
+    EXPECT_EQ(got.speed, want.speed) << name;
+    EXPECT_EQ(got.forward, want.forward) << name;
+    EXPECT_EQ(got.left, want.left) << name;
+    EXPECT_EQ(got.back, want.back) << name;
+    EXPECT_EQ(got.right, want.right) << name;
+    EXPECT_EQ(got.running, want.running) << name;
+    EXPECT_FLOAT_EQ(got.yaw, want.yaw) << name;
+    EXPECT_FLOAT_EQ(got.pitch, want.pitch) << name;
+    EXPECT_EQ(got.captured, want.captured) << name;
+    EXPECT_EQ(got.consoleOpen, want.consoleOpen) << name;
+}
+
+TEST(Input, ConsoleClosed)
+{
+    struct Row { const char* name; std::vector<SDL_Event> events; AppState want; };
+    //                                                                        speed  F  L  B  R  running yaw pitch capt open
+    const Row rows[] = {
+        {"space x3", {KeyDown(SDLK_SPACE), KeyDown(SDLK_SPACE), KeyDown(SDLK_SPACE)}, {4, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
+        {"left ctrl x5", std::vector<SDL_Event>(5, KeyDown(SDLK_LCTRL)),              {-4, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
+        {"right ctrl", {KeyDown(SDLK_RCTRL)},                                          {1, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
+        {"w a s d down", {KeyDown(SDLK_w), KeyDown(SDLK_a), KeyDown(SDLK_s), KeyDown(SDLK_d)}, {1, 1, 1, 1, 1, 1, 0, 0, 0, 0}},
+        {"w down up", {KeyDown(SDLK_w), KeyUp(SDLK_w)},                                {1, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
+        {"escape", {KeyDown(SDLK_ESCAPE, 27)},                                         {1, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"window close", {QuitEvent()},                                                {1, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"back-quote", {KeyDown(SDLK_BACKQUOTE, '`')},                                 {1, 0, 0, 0, 0, 1, 0, 0, 0, 1}},
+        {"mouse right and up", {MouseMotion(612, 284)},                                {1, 0, 0, 0, 0, 1, 10, 10, 0, 0}},
+        {"mouse far down", {MouseMotion(512, 767)},                                    {1, 0, 0, 0, 0, 1, 0, -38.3f, 0, 0}},
+        {"focus gained", {Focus(1)},                                                   {1, 0, 0, 0, 0, 1, 0, 0, 1, 0}},
+        {"focus gained, lost", {Focus(1), Focus(0)},                                   {1, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
+        {"other key", {KeyDown(SDLK_x, 'x')},                                          {1, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
+    };
+    Application& app = TheAppWithWindow();
+    for (const Row& r : rows) {
+        Reset(app);
+        for (const SDL_Event& e : r.events)
+            app.HandleEvent(e);
+        ExpectState(StateOf(app), r.want, r.name);
+    }
+}
+
+// While the console is open every key press goes to it and nothing else
+// reaches the application.
+TEST(Input, ConsoleOpen)
+{
+    struct Row {
+        const char* name;
+        std::vector<SDL_Event> events;
+        const char* left;
+        const char* right;
+        int scroll;
+        AppState want;
+        int modState; // held modifiers as SDL reports them
+    };
+    const SDL_Event a = KeyDown(SDLK_a, 'a'), b = KeyDown(SDLK_b, 'b');
+    //                                                                              speed F  L  B  R  run yaw pitch capt open
+    const Row rows[] = {
+        {"escape types 27", {KeyDown(SDLK_ESCAPE, 27)}, "\x1b", "", 0,              {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}},
+        {"letters", {a, b}, "ab", "", 0,                                             {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}},
+        {"w and space type", {KeyDown(SDLK_w, 'w'), KeyDown(SDLK_SPACE, ' ')}, "w ", "", 0, {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}},
+        {"key without character", {KeyDown(SDLK_F1, 0)}, "", "", 0,                 {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}},
+        {"modifier keys", {KeyDown(SDLK_LSHIFT), KeyDown(SDLK_RCTRL), KeyDown(SDLK_LALT)}, "", "", 0, {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}},
+        {"left arrow", {a, b, KeyDown(SDLK_LEFT)}, "a", "b", 0,                      {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}},
+        {"home", {a, b, KeyDown(SDLK_HOME)}, "", "ab", 0,                            {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}},
+        {"home, end", {a, b, KeyDown(SDLK_HOME), KeyDown(SDLK_END)}, "ab", "", 0,    {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}},
+        {"page up", {KeyDown(SDLK_PAGEUP)}, "", "", 550,                             {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}},
+        {"page up, page down", {KeyDown(SDLK_PAGEUP), KeyDown(SDLK_PAGEDOWN)}, "", "", 0, {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}},
+        {"window close", {QuitEvent()}, "", "", 0,                                   {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}},
+        {"mouse and focus", {MouseMotion(612, 284), Focus(0)}, "", "", 0,            {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}},
+        {"release ignored", {KeyUp(SDLK_s)}, "", "", 0,                              {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}},
+        // As SDL 1.2 on SDL2 delivers them: Delete without a character,
+        // Ctrl+A and Ctrl+E as the letters with Ctrl held.
+        {"delete", {a, b, KeyDown(SDLK_LEFT), KeyDown(SDLK_DELETE, 0)}, "a", "", 0, {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}},
+        {"ctrl+a", {a, b, KeyDown(SDLK_a, 'a', KMOD_LCTRL)}, "", "ab", 0,          {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}, KMOD_LCTRL},
+        {"ctrl+a, ctrl+e", {a, b, KeyDown(SDLK_a, 'a', KMOD_RCTRL), KeyDown(SDLK_e, 'e', KMOD_RCTRL)}, "ab", "", 0, {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}, KMOD_RCTRL},
+        {"back-quote closes", {a, KeyDown(SDLK_BACKQUOTE, '`')}, "a", "", 0,         {1, 0, 0, 0, 0, 1, 0, 0, 1, 0}},
+    };
+    Application& app = TheAppWithWindow();
+    for (const Row& r : rows) {
+        Reset(app);
+        app.mouseCaptured = true;
+        app.console.ToggleConsole();
+        for (const SDL_Event& e : r.events) {
+            SDL_SetModState((SDLMod)(e.key.keysym.mod ? r.modState : KMOD_NONE));
+            app.HandleEvent(e);
+        }
+        SDL_SetModState(KMOD_NONE);
+        EXPECT_EQ(app.console.lineLeft, r.left) << r.name;
+        EXPECT_EQ(app.console.lineRight, r.right) << r.name;
+        EXPECT_EQ(app.console.nScrollPixels, r.scroll) << r.name;
+        ExpectState(StateOf(app), r.want, r.name);
+    }
+}
+
+// A movement key held when the console opens stays held until it is
+// pressed and released again with the console closed.
+TEST(Input, KeyHeldAcrossConsole)
+{
+    Application& app = TheAppWithWindow();
+    Reset(app);
+    app.HandleEvent(KeyDown(SDLK_w, 'w'));
+    app.HandleEvent(KeyDown(SDLK_BACKQUOTE, '`'));
+    app.HandleEvent(KeyUp(SDLK_w));
+    EXPECT_TRUE(app.keyForward);
+    app.HandleEvent(KeyDown(SDLK_BACKQUOTE, '`'));
+    app.HandleEvent(KeyUp(SDLK_w));
+    EXPECT_FALSE(app.keyForward);
+}
+
+TEST(Input, Movement)
+{
+    struct Row {
+        const char* name;
+        float pitch;
+        int speed;
+        bool forward, left, back, right;
+        float x, y, z;
+    };
+    const float c157 = (float)std::cos(1.57), s157 = (float)std::sin(1.57);
+    const float s30 = (float)std::sin(30 * 3.14 / 180), c30 = (float)std::cos(30 * 3.14 / 180);
+    const Row rows[] = {
+        {"W", 0, 1, 1, 0, 0, 0, 1, 0, 0},
+        {"W at speed 3", 0, 3, 1, 0, 0, 0, 3, 0, 0},
+        {"W at speed -4 goes back", 0, -4, 1, 0, 0, 0, -4, 0, 0},
+        {"W at speed 0", 0, 0, 1, 0, 0, 0, 0, 0, 0},
+        {"S", 0, 1, 0, 0, 1, 0, -1, 0, 0},
+        {"W and S cancel", 0, 1, 1, 0, 1, 0, 0, 0, 0},
+        {"W looking up climbs", 30, 2, 1, 0, 0, 0, 2 * c30, 2 * s30, 0},
+        {"D", 0, 1, 0, 0, 0, 1, c157, 0, s157},
+        {"A", 0, 1, 0, 1, 0, 0, -c157, 0, -s157},
+        {"D at pitch 89", 89, 2, 0, 0, 0, 1, 2 * c157, 0, 2 * s157},
+    };
+    Application& app = TheAppWithWindow();
+    for (const Row& r : rows) {
+        Reset(app);
+        app.camera.pitch = r.pitch;
+        app.camera.speed = r.speed;
+        app.keyForward = r.forward;
+        app.keyLeft = r.left;
+        app.keyBack = r.back;
+        app.keyRight = r.right;
+        app.UpdateMovement();
+        EXPECT_NEAR(app.camera.x, r.x, 1e-4) << r.name;
+        EXPECT_NEAR(app.camera.y, r.y, 1e-4) << r.name;
+        EXPECT_NEAR(app.camera.z, r.z, 1e-4) << r.name;
+    }
+}
+
+TEST(Input, LightingFollowsVariableEveryFrame)
+{
+    Application& app = TheAppWithWindow();
+    for (bool on : {false, true, false}) {
+        app.lighting = on;
+        app.UpdateMovement();
+        EXPECT_EQ(glIsEnabled(GL_LIGHTING), on ? GL_TRUE : GL_FALSE) << on;
+    }
+}
+
+TEST(Input, ModifiersAsConsoleBits)
+{
+    struct Row { int sdl; int bits; };
+    const Row rows[] = {
+        {KMOD_NONE, 0},
+        {KMOD_LSHIFT, MOD_SHIFT},
+        {KMOD_RSHIFT, MOD_SHIFT},
+        {KMOD_LCTRL, MOD_CTRL},
+        {KMOD_RCTRL, MOD_CTRL},
+        {KMOD_LALT, MOD_ALT},
+        {KMOD_RALT, MOD_ALT},
+        {KMOD_LSHIFT | KMOD_RCTRL, MOD_SHIFT | MOD_CTRL},
+        {KMOD_CAPS | KMOD_NUM, 0},
+    };
+    TheAppWithWindow();
+    for (const Row& r : rows) {
+        SDL_SetModState((SDLMod)r.sdl);
+        EXPECT_EQ(SDLModifiers(), r.bits) << r.sdl;
+    }
+}
