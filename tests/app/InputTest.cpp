@@ -88,7 +88,7 @@ TEST(Input, ConsoleOpen)
         const char* right;
         int scroll;
         AppState want;
-        int modState; // held modifiers as SDL reports them
+        int modState = KMOD_NONE; // held modifiers as SDL reports them
     };
     const SDL_Event a = KeyDown(SDLK_a, 'a'), b = KeyDown(SDLK_b, 'b');
     //                                                                              speed F  L  B  R  run yaw pitch capt open

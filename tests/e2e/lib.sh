@@ -1,0 +1,179 @@
+# Shared helpers of the end-to-end scripts (not a test itself). A script does
+#
+#   source "$(dirname "$0")/lib.sh" "$1"    # $1: path to terrainview
+#   start_xvfb; start_app; wait_window
+#   ...; shot closed; press grave; ...
+#
+# Each script gets a private Xvfb (the server picks a free display and reports
+# it on fd 3, so scripts running in parallel never share a screen) and a fresh
+# working directory, which is where the program reads and writes its console
+# files. Screenshots and the program's output land in that directory; it is
+# removed at the end unless the script failed or E2E_KEEP is set.
+#
+#   start_xvfb                 private X server; sets DISPLAY
+#   start_app                  the program in $WORK; sets APP_PID, START_NS
+#   wait_window                waits for the window, focuses it, pointer to its centre
+#   type_text TEXT             types TEXT in chunks of 20 characters
+#   press KEY...               xdotool key names (grave, Return, Escape, shift+Up)
+#   hold KEY SECONDS           holds a key down
+#   shot NAME                  screenshot of the window as $WORK/NAME.png
+#   mean_rgb NAME X Y W H      "r g b" mean over a box of a screenshot (0..255)
+#   black_percent NAME X Y W H share of pure black pixels in a box, in percent
+#   differing NAME1 NAME2 [X Y W H]  number of pixels that differ
+#   wait_exit SECONDS          waits for the program's end; sets APP_STATUS
+#   alive                      the program is still running
+#   ms_since_start             milliseconds since start_app
+#   expect COND MESSAGE        fails the script unless the test command COND holds
+#   fail MESSAGE               fails the script
+#
+# Coordinates are window pixels, origin top left.
+
+set -u
+
+BIN=$(readlink -f "${1:?usage: $0 path-to-terrainview}")
+WORK=$(mktemp -d /tmp/terrainview-e2e-XXXXXX)
+XVFB_PID=""
+APP_PID=""
+APP_STATUS=""
+WIN=""
+WIN_X=0
+WIN_Y=0
+E2E_FAILED=0
+
+cleanup() {
+    # Only what this script started, by pid.
+    if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
+        kill "$APP_PID" 2>/dev/null
+        sleep 0.3
+        kill -9 "$APP_PID" 2>/dev/null
+    fi
+    if [ -n "$XVFB_PID" ] && kill -0 "$XVFB_PID" 2>/dev/null; then
+        kill "$XVFB_PID" 2>/dev/null
+    fi
+    if [ "$E2E_FAILED" = 0 ] && [ -z "${E2E_KEEP:-}" ]; then
+        rm -rf "$WORK"
+    else
+        echo "kept $WORK"
+    fi
+}
+trap cleanup EXIT
+
+fail() {
+    E2E_FAILED=1
+    echo "FAIL: $*"
+    if [ -f "$WORK/stdout" ]; then
+        echo "--- program stdout"; cat "$WORK/stdout"
+        echo "--- program stderr"; cat "$WORK/stderr"
+    fi
+    exit 1
+}
+
+expect() {
+    # expect "[ 1 -lt 2 ]" "message"
+    eval "$1" || fail "$2 ($1)"
+}
+
+start_xvfb() {
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+    XVFB_PID=$!
+    for _ in $(seq 100); do
+        [ -s "$WORK/display" ] && break
+        sleep 0.05
+    done
+    [ -s "$WORK/display" ] || fail "Xvfb did not start"
+    export DISPLAY=":$(head -1 "$WORK/display")"
+}
+
+start_app() {
+    START_NS=$(date +%s%N)
+    (cd "$WORK" && SDL_AUDIODRIVER=dummy exec "$BIN" >"$WORK/stdout" 2>"$WORK/stderr") &
+    APP_PID=$!
+}
+
+ms_since_start() {
+    echo $(( ($(date +%s%N) - START_NS) / 1000000 ))
+}
+
+wait_window() {
+    WIN=$(timeout 20 xdotool search --sync --onlyvisible --pid "$APP_PID" 2>/dev/null | head -1)
+    [ -n "$WIN" ] || fail "no window appeared"
+    eval "$(xdotool getwindowgeometry --shell "$WIN" | grep -E '^(X|Y)=')"
+    WIN_X=$X
+    WIN_Y=$Y
+    # No window manager: give the window the focus and the pointer ourselves.
+    xdotool windowfocus --sync "$WIN"
+    xdotool mousemove --window "$WIN" 512 384
+    sleep 0.3
+}
+
+alive() {
+    kill -0 "$APP_PID" 2>/dev/null
+}
+
+# The program polls its events once per frame and SDL keeps 128 of them:
+# send text in short chunks with pauses, and slowly enough that a doubled
+# letter is not taken for key repeat.
+type_text() {
+    local text=$1
+    while [ -n "$text" ]; do
+        xdotool type --delay 40 -- "${text:0:20}"
+        text=${text:20}
+        sleep 0.3
+    done
+}
+
+press() {
+    xdotool key --delay 60 "$@"
+    sleep 0.2
+}
+
+hold() {
+    xdotool keydown "$1"
+    sleep "$2"
+    xdotool keyup "$1"
+    sleep 0.2
+}
+
+shot() {
+    xwd -root -silent | /usr/bin/convert xwd:- -crop "1024x768+$WIN_X+$WIN_Y" +repage "$WORK/$1.png" ||
+        fail "screenshot $1"
+}
+
+mean_rgb() {
+    /usr/bin/convert "$WORK/$1.png" -crop "$4x$5+$2+$3" +repage -scale '1x1!' -depth 8 \
+        -format '%[fx:int(255*r+0.5)] %[fx:int(255*g+0.5)] %[fx:int(255*b+0.5)]' info:
+}
+
+black_percent() {
+    /usr/bin/convert "$WORK/$1.png" -crop "$4x$5+$2+$3" +repage -fill white +opaque black \
+        -colorspace gray -format '%[fx:int(100*(1-mean)+0.5)]' info:
+}
+
+differing() {
+    local a="$WORK/$1.png" b="$WORK/$2.png"
+    if [ $# -ge 6 ]; then
+        /usr/bin/convert "$a" -crop "$5x$6+$3+$4" +repage "$WORK/crop-a.png"
+        /usr/bin/convert "$b" -crop "$5x$6+$3+$4" +repage "$WORK/crop-b.png"
+        a="$WORK/crop-a.png"
+        b="$WORK/crop-b.png"
+    fi
+    compare -metric AE "$a" "$b" null: 2>&1 | awk '{printf "%d\n", $1}'
+}
+
+wait_exit() {
+    local deadline=$(( $(date +%s) + $1 ))
+    while alive; do
+        [ "$(date +%s)" -lt "$deadline" ] || fail "program still running after $1 s"
+        sleep 0.1
+    done
+    wait "$APP_PID"
+    APP_STATUS=$?
+    APP_PID=""
+}
+
+# The usual start: screen, program, window, and a first picture settled.
+start_viewer() {
+    start_xvfb
+    start_app
+    wait_window
+}
