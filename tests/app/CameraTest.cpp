@@ -16,21 +16,27 @@ TEST(Camera, RadiansUse314NotPi)
     EXPECT_EQ(CameraRadians(45.0f), (float)(45.0 * 3.14 / 180.0));
 }
 
+// Sine and cosine of an angle in degrees, converted as the camera does:
+// radians rounded to float first, near pi / 2 that rounding shows.
+static float Cos(double degrees) { return (float)std::cos((double)(float)(degrees * 3.14 / 180)); }
+static float Sin(double degrees) { return (float)std::sin((double)(float)(degrees * 3.14 / 180)); }
+
 TEST(Camera, Direction)
 {
     struct Row { float yaw, pitch, dYaw, dPitch, x, y, z; };
     const Row rows[] = {
         {0, 0, 0, 0, 1, 0, 0},
-        {0, 0, 90, 0, (float)std::cos(1.57), 0, (float)std::sin(1.57)}, // not exactly +z
-        {0, 90, 0, 0, (float)std::cos(1.57), (float)std::sin(1.57), 0},
-        {180, 0, 0, 0, (float)std::cos(3.14), 0, (float)std::sin(3.14)},
-        {0, -45, 0, 0, (float)std::cos(-0.785), (float)std::sin(-0.785), 0},
+        {0, 0, 90, 0, Cos(90), 0, Sin(90)}, // not exactly +z
+        {0, 90, 0, 0, Cos(90), Sin(90), 0},
+        {180, 0, 0, 0, Cos(180), 0, Sin(180)},
+        {0, -45, 0, 0, Cos(-45), Sin(-45), 0},
+        {30, 20, 10, 40, Cos(40) * Cos(60), Sin(60), Sin(40) * Cos(60)},
     };
     for (const Row& r : rows) {
         const Vec3 d = At(r.yaw, r.pitch).Direction(r.dYaw, r.dPitch);
-        EXPECT_FLOAT_EQ(d.x, r.x) << r.yaw << " " << r.pitch << " +" << r.dYaw << " " << r.dPitch;
-        EXPECT_FLOAT_EQ(d.y, r.y) << r.yaw << " " << r.pitch << " +" << r.dYaw << " " << r.dPitch;
-        EXPECT_FLOAT_EQ(d.z, r.z) << r.yaw << " " << r.pitch << " +" << r.dYaw << " " << r.dPitch;
+        EXPECT_EQ(d.x, r.x) << r.yaw << " " << r.pitch << " +" << r.dYaw << " " << r.dPitch;
+        EXPECT_EQ(d.y, r.y) << r.yaw << " " << r.pitch << " +" << r.dYaw << " " << r.dPitch;
+        EXPECT_EQ(d.z, r.z) << r.yaw << " " << r.pitch << " +" << r.dYaw << " " << r.dPitch;
     }
     EXPECT_GT(At(0, 0).Direction(90, 0).x, 0.0007f); // cos(1.57), about 0.0008
 }
@@ -61,12 +67,12 @@ TEST(Camera, Strafe)
 {
     struct Row { float yaw, pitch; int speed; bool right; float x, z; };
     const Row rows[] = {
-        {0, 0, 1, true, (float)std::cos(1.57), (float)std::sin(1.57)},   // towards +z
-        {0, 0, 1, false, -(float)std::cos(1.57), -(float)std::sin(1.57)},
-        {0, 89, 3, true, 3 * (float)std::cos(1.57), 3 * (float)std::sin(1.57)},
-        {0, -89, 3, true, 3 * (float)std::cos(1.57), 3 * (float)std::sin(1.57)},
+        {0, 0, 1, true, Cos(90), Sin(90)},   // towards +z
+        {0, 0, 1, false, -Cos(90), -Sin(90)},
+        {0, 89, 3, true, 3 * Cos(90), 3 * Sin(90)},
+        {0, -89, 3, true, 3 * Cos(90), 3 * Sin(90)},
         {0, 0, 0, true, 0, 0},
-        {0, 0, -2, true, -2 * (float)std::cos(1.57), -2 * (float)std::sin(1.57)},
+        {0, 0, -2, true, -2 * Cos(90), -2 * Sin(90)},
     };
     for (const Row& r : rows) {
         Camera c = At(r.yaw, r.pitch, r.speed);
