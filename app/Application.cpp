@@ -5,6 +5,8 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <cstdlib>
+#include <cstring>
 
 using ConsoleVars::RegisterCVar;
 
@@ -48,9 +50,25 @@ void Application::PlaceCameraAboveCentre()
     camera.y = terrain.At(centre, centre).height + 10.0f;
 }
 
+// Without a display SDL falls back to a video driver that draws nowhere, and
+// the program would run unseen with no way to end it but a signal. That
+// counts as no window, unless the user asked for such a driver by name.
+static bool OnScreenVideo()
+{
+    char driver[32] = "";
+    if (getenv("SDL_VIDEODRIVER") || !SDL_VideoDriverName(driver, sizeof(driver)))
+        return true;
+    if (strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0)
+        return true;
+    SDL_SetError("no display found (SDL fell back to its %s video driver)", driver);
+    return false;
+}
+
 bool Application::InitGraphics()
 {
     if (SDL_Init(SDL_INIT_EVERYTHING) < 0)
+        return false;
+    if (!OnScreenVideo())
         return false;
     screen = SDL_SetVideoMode(kWindowWidth, kWindowHeight, 32,
                               SDL_HWSURFACE | SDL_OPENGL | SDL_ASYNCBLIT);
