@@ -236,6 +236,32 @@ static std::string CutAfterDots(const std::string& name, int dots)
     return name.substr(0, pos);
 }
 
+// IsCommand compares type-name texts, which costs a string stream per call;
+// the answer is the same for every record of one type, so ask once per type
+// (records of a type share its typeName function).
+struct CommandTest {
+    std::string (*typeNames[8])(const void*);
+    bool isCommand[8];
+    int count = 0;
+
+    bool operator()(const TrieNode* leaf)
+    {
+        if (!leaf->data)
+            return IsCommand(leaf);
+        const auto typeName = RecordOf(leaf)->typeName;
+        for (int i = 0; i < count; ++i) {
+            if (typeNames[i] == typeName)
+                return isCommand[i];
+        }
+        const bool command = IsCommand(leaf);
+        if (count < 8) {
+            typeNames[count] = typeName;
+            isCommand[count++] = command;
+        }
+        return command;
+    }
+};
+
 // Names sorted, then grouped: those with the fewest dots stand for
 // themselves, deeper ones collapse into their group label, which is listed
 // once for every following name that contains it.
@@ -248,19 +274,21 @@ static std::vector<CompletionEntry> GroupCandidates(std::vector<TrieNode*>& leav
               [](const TrieNode* a, const TrieNode* b) { return a->key < b->key; });
 
     std::vector<CompletionEntry> entries;
+    entries.reserve(leaves.size());
+    CommandTest isCommand;
     std::string group;
     for (const TrieNode* leaf : leaves) {
         const std::string& name = leaf->key;
         if (group.empty()) {
             if (CountDots(name) == fewestDots) {
-                entries.push_back(CompletionEntry{name, IsCommand(leaf)});
+                entries.push_back(CompletionEntry{name, isCommand(leaf)});
                 continue;
             }
         } else if (name.find(group) != std::string::npos) {
             continue;
         }
         group = CutAfterDots(name, fewestDots);
-        entries.push_back(CompletionEntry{group, IsCommand(leaf)});
+        entries.push_back(CompletionEntry{group, isCommand(leaf)});
     }
     return entries;
 }
