@@ -93,6 +93,13 @@ void DropConsole::Init()
     glGetIntegerv(GL_VIEWPORT, viewport);
 
     RegisterBuiltinCommands(); // once per process; a repeated Init skips it
+    // Without a viewport (no window yet) this Init is repeated by the next
+    // console call: load the files and run the initial script only on the one
+    // that succeeds, or the history would be loaded and the script run twice.
+    if (viewport[2] == 0) {
+        bInitRunning = false;
+        return;
+    }
     SettingsLoad("");
     HistoryLoad("");
 

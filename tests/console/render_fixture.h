@@ -1,0 +1,163 @@
+// Console drawing checks: a 1024 x 768 window with one initialised console,
+// frames drawn over a plain scene, and text read back from the pixels by
+// matching each 8-pixel cell against the font's own glyphs.
+#pragma once
+
+#include "console/DropConsole.h"
+#include "tests/common/TestWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace render_test {
+
+const int kWidth = 1024;
+const int kHeight = 768;
+const int kBand = 576;         // 0.75 of the window
+const int kInputY = 198;       // input row's glyph origin: PrintAtWindow(5, 199) draws at (4, 198)
+const int kInputX = 4;
+const int kFirstLogY = 213;    // newest log row: 199 + one row step of 14
+const int kRowStep = 14;
+const int kLogX = 5;
+
+// Makes the font usable: GLUT becomes ready a millisecond after its start.
+inline void BuildFont(GLFont* font)
+{
+    for (int i = 0; i < 1000 && !GLFontCheckInit(font); i++)
+        usleep(2000);
+}
+
+// Ink mask of one 8 x 14 glyph cell whose origin is (x, y); glyphs reach
+// 3 pixels below their origin. Bright text on the dark band counts as ink.
+typedef std::array<bool, 8 * 14> Cell;
+
+inline Cell ReadCell(int x, int y)
+{
+    unsigned char rgb[14][8][3] = {};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y - 3, 8, 14, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    Cell cell;
+    for (int r = 0; r < 14; r++)
+        for (int c = 0; c < 8; c++)
+            cell[r * 8 + c] = rgb[r][c][0] + rgb[r][c][1] + rgb[r][c][2] > 250;
+    return cell;
+}
+
+// The font's glyphs for 32..126, drawn white on black; read once when the
+// console is set up, before any frame is drawn.
+inline std::vector<Cell>& Glyphs()
+{
+    static std::vector<Cell> glyphs;
+    return glyphs;
+}
+
+inline void ReadGlyphs(GLFont* font)
+{
+    std::vector<Cell>& glyphs = Glyphs();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, kWidth, 0, kHeight, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3f(1, 1, 1);
+    for (int c = 32; c < 127; c++)
+        font->PrintAtRaster(8 * (c - 32), 100, "%c", c);
+    glFinish();
+    for (int c = 32; c < 127; c++)
+        glyphs.push_back(ReadCell(8 * (c - 32), 100));
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+// The one console of the test process, initialised on the test window with
+// its font built, buffer empty.
+inline DropConsole& Console()
+{
+    static DropConsole* console = nullptr;
+    if (!console) {
+        EXPECT_TRUE(OpenTestWindow(kWidth, kHeight));
+        console = new DropConsole(); // leaked: one console per process
+        console->CheckInit();
+        BuildFont(console->pFont);
+        ReadGlyphs(console->pFont);
+        console->lines.clear();
+    }
+    return *console;
+}
+
+// Puts the animation timer `seconds` into the past.
+inline void AgeTimer(Stopwatch& timer, double seconds)
+{
+    timer.Reset();
+    timer.start -= seconds;
+}
+
+// Opens the console with its animation finished.
+inline DropConsole& OpenConsole()
+{
+    DropConsole& con = Console();
+    if (!con.bIsOpen)
+        con.ToggleConsole();
+    AgeTimer(con.animTimer, 1.0);
+    con.ConsoleHeight(); // notices the end of the animation
+    return con;
+}
+
+// One frame: the scene is a flat colour, the console on top.
+inline void DrawFrame(DropConsole& con, Pixel scene = {0, 0, 0})
+{
+    glClearColor(scene.r / 255.0f, scene.g / 255.0f, scene.b / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    con.RenderConsole();
+    glFinish();
+}
+
+inline Cell GlyphCell(char c)
+{
+    return Glyphs()[c - 32];
+}
+
+// The text drawn in a row of `cells` glyph cells from origin (x, y), trailing
+// blanks dropped; '?' for a cell that is no single glyph.
+inline std::string ReadRow(int x, int y, int cells = 127)
+{
+    const std::vector<Cell>& glyphs = Glyphs();
+    std::string text;
+    for (int i = 0; i < cells; i++) {
+        const Cell cell = ReadCell(x + 8 * i, y);
+        char found = '?';
+        for (int c = 32; c < 127; c++)
+            if (glyphs[c - 32] == cell) {
+                found = (char)c;
+                break;
+            }
+        text += found;
+    }
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+// Log row j counted upwards from the newest line.
+inline std::string LogRow(int j, int cells = 127)
+{
+    return ReadRow(kLogX, kFirstLogY + kRowStep * j, cells);
+}
+
+inline std::string InputRow(int cells = 60)
+{
+    return ReadRow(kInputX, kInputY, cells);
+}
+
+} // namespace render_test
