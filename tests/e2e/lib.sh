@@ -13,6 +13,7 @@
 #   start_xvfb                 private X server; sets DISPLAY
 #   start_app                  the program in $WORK; sets APP_PID, START_NS
 #   wait_window                waits for the window, focuses it, pointer to its centre
+#   wait_terrain               screenshots until terrain shows at the bottom; sets TERRAIN_MS
 #   type_text TEXT             types TEXT in chunks of 20 characters
 #   press KEY...               xdotool key names (grave, Return, Escape, shift+Up)
 #   hold KEY SECONDS           holds a key down
@@ -73,13 +74,20 @@ expect() {
     eval "$1" || fail "$2 ($1)"
 }
 
+# Servers that start together race for the same display number, and the
+# loser can leave the winner unreachable for new connections: start them one
+# at a time.
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+    exec 4>/tmp/terrainview-e2e-xvfb.lock
+    flock 4
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 4>&- 2>"$WORK/xvfb.log" &
     XVFB_PID=$!
-    for _ in $(seq 100); do
+    for _ in $(seq 200); do
         [ -s "$WORK/display" ] && break
         sleep 0.05
     done
+    flock -u 4
+    exec 4>&-
     [ -s "$WORK/display" ] || fail "Xvfb did not start"
     export DISPLAY=":$(head -1 "$WORK/display")"
 }
@@ -94,8 +102,15 @@ ms_since_start() {
     echo $(( ($(date +%s%N) - START_NS) / 1000000 ))
 }
 
+# Polls often: xdotool's own --sync waits half a second between looks.
 wait_window() {
-    WIN=$(timeout 20 xdotool search --sync --onlyvisible --pid "$APP_PID" 2>/dev/null | head -1)
+    WIN=""
+    for _ in $(seq 400); do
+        WIN=$(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | head -1)
+        [ -n "$WIN" ] && break
+        alive || fail "program ended before its window appeared"
+        sleep 0.05
+    done
     [ -n "$WIN" ] || fail "no window appeared"
     eval "$(xdotool getwindowgeometry --shell "$WIN" | grep -E '^(X|Y)=')"
     WIN_X=$X
@@ -160,6 +175,21 @@ differing() {
     compare -metric AE "$a" "$b" null: 2>&1 | awk '{printf "%d\n", $1}'
 }
 
+# The window starts black; once a part of it is not, the first frame has
+# been presented (the sky is black, the terrain fills at least the bottom).
+wait_terrain() {
+    local deadline=$(( $(date +%s) + 30 ))
+    while [ "$(date +%s)" -lt "$deadline" ]; do
+        shot terrain
+        if [ "$(black_percent terrain 0 0 1024 768)" -lt 95 ]; then
+            TERRAIN_MS=$(ms_since_start)
+            return
+        fi
+        alive || fail "program ended before its first frame"
+    done
+    fail "no terrain on screen after 30 s"
+}
+
 wait_exit() {
     local deadline=$(( $(date +%s) + $1 ))
     while alive; do
@@ -176,4 +206,5 @@ start_viewer() {
     start_xvfb
     start_app
     wait_window
+    wait_terrain
 }

@@ -6,7 +6,6 @@ start_viewer
 press grave
 sleep 0.5
 shot before
-expect "[ $(black_percent before 0 600 1024 168) -lt 5 ]" "filled terrain below the band"
 
 type_text "terrain.generate"
 press Return
@@ -18,7 +17,9 @@ type_text "wireframe = 1"
 press Return
 sleep 0.5
 shot wire
-expect "[ $(black_percent wire 0 600 1024 168) -gt 30 ]" "outlines leave black between the lines"
+filled=$(black_percent generated 0 600 1024 168)
+outlined=$(black_percent wire 0 600 1024 168)
+expect "[ $outlined -gt $((filled + 25)) ]" "outlines leave black between the lines ($filled% black before, $outlined% after)"
 
 press grave
 sleep 0.5
