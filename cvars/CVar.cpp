@@ -155,10 +155,18 @@ bool IsCommand(const TrieNode* leaf)
     return RecordOf(leaf)->TypeName() == TypeNameOf<CommandFunction>(nullptr);
 }
 
+// The conversions of bool (reading), GLColor and CommandFunction are
+// specialised above; the rest come from the general templates.
+template std::string ToText<int>(const void*);
+template std::string ToText<float>(const void*);
+template std::string ToText<bool>(const void*);
+template std::string ToText<std::string>(const void*);
+template void FromText<int>(void*, const std::string&);
+template void FromText<float>(void*, const std::string&);
+template void FromText<std::string>(void*, const std::string&);
+
 #define CVAR_INSTANTIATE(T)                                                          \
     template std::string TypeNameOf<T>(const void*);                                 \
-    template std::string ToText<T>(const void*);                                     \
-    template void FromText<T>(void*, const std::string&);                            \
     template CVar* CreateCVar<T>(const std::string&, const T&, const std::string&); \
     template T& RegisterCVar<T>(const std::string&, const T&, const std::string&);  \
     template T& CVarValue<T>(const std::string&);

@@ -202,17 +202,18 @@ void ReadCVars(std::istream& in, Trie& trie)
 {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
-    // Only the text up to the end of the first element is parsed. TinyXML
-    // parses nested elements recursively, so a document nested deeper than
-    // any variable file is refused before it can exhaust the stack.
+    // Only the text up to the end of the first element is parsed, and only
+    // if TinyXML can read it without exhausting the stack or stalling.
     const XmlExtent extent = ScanFirstElement(text);
     const TiXmlNode* cvars = nullptr;
     TiXmlDocument doc;
-    if (extent.depth <= maxXmlDepth) {
-        doc.Parse(text.substr(0, extent.end).c_str());
-        cvars = FindCVarsNode(doc);
+    if (extent.tooDeep) {
+        std::cerr << "ERROR: XML elements nested deeper than " << maxXmlDepth << " levels." << std::endl;
+    } else if (extent.tooManyAttributes) {
+        std::cerr << "ERROR: XML element with more than " << maxXmlAttributes << " attributes." << std::endl;
     } else {
-        std::cerr << "ERROR: XML nesting deeper than " << maxXmlDepth << " levels.\n";
+        doc.Parse(extent.text.c_str());
+        cvars = FindCVarsNode(doc);
     }
     if (!cvars) {
         std::cerr << "ERROR: Could not find <cvars> node." << std::endl;
