@@ -44,6 +44,7 @@ grep -q '<console.LineSpacing>  4 ' "$WORK/.console_settings" || fail "line spac
 
 start_app
 wait_window
+wait_terrain
 press grave
 sleep 0.5
 shot second_run
