@@ -10,7 +10,7 @@
 # files. Screenshots and the program's output land in that directory; it is
 # removed at the end unless the script failed or E2E_KEEP is set.
 #
-#   start_xvfb                 private X server; sets DISPLAY
+#   start_xvfb                 private X server (extra options in XVFB_ARGS); sets DISPLAY
 #   start_app                  the program in $WORK; sets APP_PID, START_NS
 #   wait_window                waits for the window, focuses it, pointer to its centre
 #   wait_terrain               screenshots until terrain shows at the bottom; sets TERRAIN_MS
@@ -80,7 +80,7 @@ expect() {
 start_xvfb() {
     exec 4>/tmp/terrainview-e2e-xvfb.lock
     flock 4
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 4>&- 2>"$WORK/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp ${XVFB_ARGS:-} 3>"$WORK/display" 4>&- 2>"$WORK/xvfb.log" &
     XVFB_PID=$!
     for _ in $(seq 200); do
         [ -s "$WORK/display" ] && break
