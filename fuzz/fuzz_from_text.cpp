@@ -2,7 +2,26 @@
 // the result read back: it must give the same text again.
 #include "FuzzVars.h"
 
+#include <cstdio>
 #include <cstdlib>
+
+// A float at six digits may round to a neighbour, and a colour component
+// outside 0..255 may lose one in the float; everything else reads its own
+// text back exactly.
+static bool ReadsBackExactly(const std::string& name, const std::string& text)
+{
+    if (name == "f")
+        return false;
+    if (name != "c")
+        return true;
+    int v[4];
+    if (sscanf(text.c_str(), "[ %d, %d, %d, %d ]", &v[0], &v[1], &v[2], &v[3]) != 4)
+        return false;
+    for (const int component : v)
+        if (component < 0 || component > 255)
+            return false;
+    return true;
+}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -20,9 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
         const std::string once = record->ValueText();
         record->SetFromText(once);
         const std::string twice = record->ValueText();
-        // A float at six digits may round to a neighbour; every other type
-        // reads its own text back exactly.
-        if (once != twice && std::string(name) != "f" && !once.empty())
+        if (once != twice && ReadsBackExactly(name, once))
             abort();
     }
     if (CVarValue<CommandFunction>("cmd") != &FuzzCommand)

@@ -1,0 +1,240 @@
+// Typed variables: registration rules, by-name access, and the text form of
+// each value type as tables of text in, text out.
+#include "cvars/CVar.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace ConsoleVars;
+
+namespace {
+
+bool Noop(std::vector<std::string>*) { return true; }
+
+struct Row {
+    const char* text;     // given to SetFromText
+    const char* expected; // ValueText afterwards
+};
+
+// Sets the variable from each row's text and checks its text form; each row
+// starts from the variable's initial value.
+template <typename T>
+void CheckRows(const char* name, const T& initial, const std::vector<Row>& rows)
+{
+    T& value = RegisterCVar<T>(name, initial);
+    CVar* const record = RecordOf(GetTrie().Find(name));
+    for (const Row& row : rows) {
+        value = initial;
+        record->SetFromText(row.text);
+        EXPECT_EQ(record->ValueText(), row.expected) << "from \"" << row.text << "\"";
+    }
+}
+
+} // namespace
+
+TEST(CVar, TakenNameThrowsAndKeepsTheFirst)
+{
+    int& wireframe = RegisterCVar<int>("wireframe", 1, "first");
+    EXPECT_THROW(RegisterCVar<int>("wireframe", 2), CVarException);
+    try {
+        RegisterCVar<bool>("wireframe", true);
+        FAIL() << "no exception";
+    } catch (CVarException e) {
+        EXPECT_EQ(e, CVarNameTaken);
+    }
+    EXPECT_EQ(wireframe, 1);
+    EXPECT_EQ(&CVarValue<int>("wireframe"), &wireframe);
+    EXPECT_EQ(CVarHelp("wireframe"), "first");
+    EXPECT_EQ(GetTrie().NamesContaining("wireframe").size(), 1u);
+}
+
+TEST(CVar, ReservedNamesAndNamesThatOnlyLookLikeThem)
+{
+    for (const char* name : { "true", "false", "not" }) {
+        try {
+            RegisterCVar<int>(name, 0);
+            ADD_FAILURE() << name << " registered";
+        } catch (CVarException e) {
+            EXPECT_EQ(e, CVarNameReserved) << name;
+        }
+        EXPECT_FALSE(GetTrie().Exists(name));
+    }
+    for (const char* name : { "True", "FALSE", "nothing", "notes", "is.true", "falsehood", "not.x" }) {
+        EXPECT_NO_THROW(RegisterCVar<int>(name, 0)) << name;
+        EXPECT_TRUE(GetTrie().Exists(name)) << name;
+    }
+}
+
+TEST(CVar, PrefixOfAnotherNameIsAccepted)
+{
+    RegisterCVar<float>("console.BlinkRate", 0.5f);
+    float& console = RegisterCVar<float>("console", 2.0f);
+    float& blink = RegisterCVar<float>("console.Blink", 1.0f);
+    EXPECT_EQ(&CVarValue<float>("console"), &console);
+    EXPECT_EQ(&CVarValue<float>("console.Blink"), &blink);
+    EXPECT_EQ(CVarValue<float>("console.BlinkRate"), 0.5f);
+}
+
+TEST(CVar, UnknownNameThrowsNoSuchCVar)
+{
+    const char* const names[] = { "nosuch", "", "console.CVarInd", "console.CVarIndentIncrX" };
+    for (const char* name : names) {
+        try {
+            CVarValue<int>(name);
+            ADD_FAILURE() << name;
+        } catch (CVarException e) {
+            EXPECT_EQ(e, NoSuchCVar) << name;
+        }
+        EXPECT_THROW(CVarHelp(name), CVarException) << name;
+    }
+}
+
+TEST(CVar, HelpTextAndCommands)
+{
+    RegisterCVar<int>("plain", 1);
+    RegisterCVar<CommandFunction>("run", &Noop, "Runs it.");
+    EXPECT_EQ(CVarHelp("plain"), "No help available");
+    EXPECT_EQ(CVarHelp("run"), "Runs it.");
+    EXPECT_TRUE(IsCommand(GetTrie().Find("run")));
+    EXPECT_FALSE(IsCommand(GetTrie().Find("plain")));
+    EXPECT_FALSE(IsCommand(GetTrie().FindSubStr("ru")));
+}
+
+TEST(CVar, TypeNamesDifferByTypeOnly)
+{
+    RegisterCVar<int>("t.int", 1);
+    RegisterCVar<int>("t.int2", 2);
+    RegisterCVar<float>("t.float", 1);
+    RegisterCVar<bool>("t.bool", true);
+    RegisterCVar<std::string>("t.string", "x");
+    RegisterCVar<GLColor>("t.color", GLColor{ 1, 1, 1, 1 });
+    RegisterCVar<CommandFunction>("t.command", &Noop);
+    std::set<std::string> names;
+    for (const char* name : { "t.int", "t.float", "t.bool", "t.string", "t.color", "t.command" })
+        names.insert(RecordOf(GetTrie().Find(name))->TypeName());
+    EXPECT_EQ(names.size(), 6u);
+    EXPECT_EQ(RecordOf(GetTrie().Find("t.int"))->TypeName(),
+              RecordOf(GetTrie().Find("t.int2"))->TypeName());
+}
+
+TEST(CVarText, Int)
+{
+    CheckRows<int>("i", 5, {
+        { "abc", "5" },
+        { "  7 word", "7" },
+        { "-12", "-12" },
+        { "+3", "3" },
+        { "12abc", "12" },
+        { "3.9", "3" },
+        { "0x10", "0" },
+        { "2147483647", "2147483647" },
+        { "-2147483648", "-2147483648" },
+        { "2147483648", "5" },   // out of range: unchanged, not the limit
+        { "-2147483649", "5" },
+        { "99999999999999999999", "5" },
+        { "", "5" },
+        { "-", "5" },
+    });
+}
+
+TEST(CVarText, Float)
+{
+    CheckRows<float>("f", 0.75f, {
+        { "4", "4" },
+        { "0.1", "0.1" },
+        { ".5", "0.5" },
+        { "-2.5e-3", "-0.0025" },
+        { "1e10", "1e+10" },
+        { "123456789", "1.23457e+08" },
+        { "0.000001", "1e-06" },
+        { "  3.25xyz", "3.25" },
+        { "abc", "0.75" },
+        { "", "0.75" },
+        { "1e99", "0.75" },     // overflow: unchanged, not infinity
+        { "-1e99", "0.75" },
+    });
+}
+
+TEST(CVarText, Bool)
+{
+    CheckRows<bool>("b", false, {
+        { "1", "1" },
+        { "+1", "1" },
+        { " 1 x", "1" },
+        { "01", "1" },
+        { "0", "0" },
+        { "true", "0" },
+        { "2", "0" },
+        { "-1", "0" },
+        { "", "0" },
+    });
+    CheckRows<bool>("b2", true, {
+        { "0", "0" },
+        { "false", "1" },
+        { "2", "1" },
+        { "99999999999", "1" },
+    });
+}
+
+TEST(CVarText, String)
+{
+    CheckRows<std::string>("s", "word", {
+        { "two words", "two" },
+        { "  lead", "lead" },
+        { "tab\tsep", "tab" },
+        { "a&b<c>", "a&b<c>" },
+        { "", "word" },
+        { "   ", "word" },
+    });
+}
+
+TEST(CVarText, Color)
+{
+    CheckRows<GLColor>("c", GLColor{ 1.0f, 0.5f, 0.25f, 1.0f }, {
+        { "[ 255,  127,  63,  255 ]", "[ 255,  127,  63,  255 ]" },
+        { "[255,0,0,255]", "[ 255,  0,  0,  255 ]" },
+        { "[ 255 , 0, 0, 255 ]", "[ 255,  0,  0,  0 ]" }, // the space stops the match
+        { "[\t1,\n2,3,  4]", "[ 1,  2,  3,  4 ]" },
+        { "[ 1, 2", "[ 1,  2,  0,  0 ]" },
+        { "[ 1, 2, 3, 4 ] tail", "[ 1,  2,  3,  4 ]" },
+        { "[ 510, -255, 0, 255 ]", "[ 510,  -255,  0,  255 ]" }, // no clamping
+        { "red", "[ 0,  0,  0,  0 ]" },
+        { " [ 1, 2, 3, 4 ]", "[ 0,  0,  0,  0 ]" },
+        { "", "[ 0,  0,  0,  0 ]" },
+    });
+}
+
+TEST(CVarText, ColorComponentsAndLimits)
+{
+    GLColor& c = RegisterCVar<GLColor>("c", GLColor{ 0.999f, -0.999f, 0.5f, 1.0f });
+    CVar* const record = RecordOf(GetTrie().Find("c"));
+    EXPECT_EQ(record->ValueText(), "[ 254,  -254,  127,  255 ]"); // truncated toward zero
+
+    record->SetFromText("[ 510, -255, 255, 0 ]");
+    EXPECT_FLOAT_EQ(c.r, 2.0f);
+    EXPECT_FLOAT_EQ(c.g, -1.0f);
+    EXPECT_FLOAT_EQ(c.b, 1.0f);
+    EXPECT_FLOAT_EQ(c.a, 0.0f);
+
+    // Only the first 1023 characters are read: the 2 of 12 is cut off.
+    record->SetFromText("[" + std::string(1021, ' ') + "12, 3, 4, 5 ]");
+    EXPECT_EQ(record->ValueText(), "[ 1,  0,  0,  0 ]");
+
+    for (int v = 0; v <= 255; ++v) {
+        const std::string text = "[ " + std::to_string(v) + ",  0,  " + std::to_string(255 - v) + ",  " +
+                                 std::to_string(v) + " ]";
+        record->SetFromText(text);
+        ASSERT_EQ(record->ValueText(), text);
+    }
+}
+
+TEST(CVarText, CommandHasNoText)
+{
+    CommandFunction& run = RegisterCVar<CommandFunction>("run", &Noop);
+    CVar* const record = RecordOf(GetTrie().Find("run"));
+    EXPECT_EQ(record->ValueText(), "");
+    record->SetFromText("0");
+    record->SetFromText("[ 1, 2, 3, 4 ]");
+    EXPECT_EQ(run, &Noop);
+}
