@@ -118,6 +118,22 @@ TEST(CVarFile, IndentationFromTheTwoSettings)
     EXPECT_EQ(CVarValue<int>("console.CVarIndent"), 2);
 }
 
+// Settings loaded from a file can hold any int: a save afterwards must
+// neither overflow the indentation nor write gigabytes of spaces.
+TEST(CVarFile, ExtremeIndentAndPaddingSettings)
+{
+    Vars vars;
+    Load("<cvars><console.CVarIndent>2147483647</console.CVarIndent>"
+         "<console.CVarIndentIncr>2147483647</console.CVarIndentIncr>"
+         "<console.VerbosePaddingWidth>2147483647</console.VerbosePaddingWidth></cvars>");
+    CaptureStdout();
+    EXPECT_TRUE(SaveCVars("cvars.xml", { "true" }));
+    fflush(stdout);
+    EXPECT_LT(GetCapturedStdout().size(), 20000u);
+    EXPECT_LT(ReadFile("cvars.xml").size(), 20000u);
+    EXPECT_EQ(CVarValue<int>("console.CVarIndent"), 2147483647);
+}
+
 TEST(CVarFile, NameFilter)
 {
     struct Row {
