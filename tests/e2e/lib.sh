@@ -12,14 +12,16 @@
 #
 #   start_xvfb                 private X server (extra options in XVFB_ARGS); sets DISPLAY
 #   start_app                  the program in $WORK; sets APP_PID, START_NS
-#   wait_window                waits for the window, focuses it, pointer to its centre
-#   wait_terrain               screenshots until terrain shows at the bottom; sets TERRAIN_MS
+#   wait_window                waits for the window, focuses it, tilts the view
+#                              30 degrees down, pointer back to the centre
+#   wait_terrain               screenshots until the first frame shows; sets TERRAIN_MS
 #   type_text TEXT             types TEXT in chunks of 20 characters
 #   press KEY...               xdotool key names (grave, Return, Escape, shift+Up)
 #   hold KEY SECONDS           holds a key down
 #   shot NAME                  screenshot of the window as $WORK/NAME.png
 #   mean_rgb NAME X Y W H      "r g b" mean over a box of a screenshot (0..255)
 #   black_percent NAME X Y W H share of pure black pixels in a box, in percent
+#   drawn_pixels NAME          number of pixels that are not black
 #   differing NAME1 NAME2 [X Y W H]  number of pixels that differ
 #   wait_exit SECONDS          waits for the program's end; sets APP_STATUS
 #   alive                      the program is still running
@@ -116,7 +118,11 @@ wait_window() {
     WIN_X=$X
     WIN_Y=$Y
     # No window manager: give the window the focus and the pointer ourselves.
+    # The pointer's offset from the centre turns the view: 300 pixels down
+    # tilt it 30 degrees down, so the ground fills the lower half of the
+    # window whatever the shape of the terrain around the camera.
     xdotool windowfocus --sync "$WIN"
+    xdotool mousemove --window "$WIN" 512 684
     xdotool mousemove --window "$WIN" 512 384
     sleep 0.3
 }
@@ -164,6 +170,11 @@ black_percent() {
         -colorspace gray -format '%[fx:int(100*(1-mean)+0.5)]' info:
 }
 
+drawn_pixels() {
+    /usr/bin/convert "$WORK/$1.png" -fill white +opaque black -colorspace gray \
+        -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+
 differing() {
     local a="$WORK/$1.png" b="$WORK/$2.png"
     if [ $# -ge 6 ]; then
@@ -175,13 +186,13 @@ differing() {
     compare -metric AE "$a" "$b" null: 2>&1 | awk '{printf "%d\n", $1}'
 }
 
-# The window starts black; once a part of it is not, the first frame has
-# been presented (the sky is black, the terrain fills at least the bottom).
+# The window starts black (and so is the sky): once some of it is not, the
+# first frame has been presented.
 wait_terrain() {
     local deadline=$(( $(date +%s) + 30 ))
     while [ "$(date +%s)" -lt "$deadline" ]; do
         shot terrain
-        if [ "$(black_percent terrain 0 0 1024 768)" -lt 95 ]; then
+        if [ "$(drawn_pixels terrain)" -gt 1000 ]; then
             TERRAIN_MS=$(ms_since_start)
             return
         fi

@@ -6,8 +6,8 @@ source "$(dirname "$0")/lib.sh" "$1"
 out=$(readlink -f "${2:-$(dirname "$0")/../../docs}")
 
 start_viewer
-# Tilt the view down a little: the pointer's offset from the centre turns it.
-xdotool mousemove --window "$WIN" 512 534
+# start_viewer tilted the view 30 degrees down; raise it to 10 down.
+xdotool mousemove --window "$WIN" 512 184
 sleep 0.5
 shot terrain
 cp "$WORK/terrain.png" "$out/screenshot.png"
