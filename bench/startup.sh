@@ -15,9 +15,7 @@ bottom_drawn() {
     [ "$(xwd -root -silent | tail -c $((1024 * 100 * 4)) | tr -d '\0' | wc -c)" -gt 0 ]
 }
 
-# The server stays as it is between runs instead of resetting each time the
-# program, its only client, exits.
-XVFB_ARGS=-noreset start_xvfb
+start_xvfb
 times=()
 for i in $(seq "$runs"); do
     start_app

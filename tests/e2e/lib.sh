@@ -78,11 +78,12 @@ expect() {
 
 # Servers that start together race for the same display number, and the
 # loser can leave the winner unreachable for new connections: start them one
-# at a time.
+# at a time. -noreset: like a desktop's server, it stays up when its last
+# client leaves, instead of resetting while the next run connects.
 start_xvfb() {
     exec 4>/tmp/terrainview-e2e-xvfb.lock
     flock 4
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp ${XVFB_ARGS:-} 3>"$WORK/display" 4>&- 2>"$WORK/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset ${XVFB_ARGS:-} 3>"$WORK/display" 4>&- 2>"$WORK/xvfb.log" &
     XVFB_PID=$!
     for _ in $(seq 200); do
         [ -s "$WORK/display" ] && break
