@@ -214,3 +214,22 @@ TEST(Input, ModifiersAsConsoleBits)
         EXPECT_EQ(SDLModifiers(), r.bits) << r.sdl;
     }
 }
+
+// Escape with the console closed ends the loop after the pass it arrived in;
+// that pass still moves the camera and draws.
+TEST(Input, EscapeEndsLoopAfterThatPass)
+{
+    Application& app = TheAppWithWindow();
+    Reset(app);
+    SDL_Event w = KeyDown(SDLK_w, 'w'), escape = KeyDown(SDLK_ESCAPE, 27);
+    SDL_PushEvent(&w);
+    SDL_PushEvent(&escape);
+    int passes = 0;
+    while (app.running && passes < 5) {
+        app.RunFrame();
+        passes++;
+    }
+    EXPECT_EQ(passes, 1);
+    EXPECT_FLOAT_EQ(app.camera.x, 1.0f);
+    EXPECT_TRUE(app.terrain.countsTaken); // the pass drew its frame
+}
