@@ -1,1 +1,248 @@
-// Placeholder: being written.
+// Diamond-square generation and smoothing.
+//
+//   Generate          seeds from the time in seconds, then GenerateFromSeed
+//   GenerateFromSeed  DiamondSquare + Smooth + ComputeNormals, run in the
+//                     scratch heights and written to the grid once
+//   DiamondSquare     the midpoint displacement alone, into the grid
+//   Smooth            the four running-mean passes over the grid's heights
+//
+// Arithmetic: sums are formed in double and rounded to float when stored,
+// so every height is exactly what the one-sample-at-a-time rules give. The
+// work happens in `scratch`, a plain float array: diamond-square walks it
+// column by column in the order the random draws are taken, so it is kept
+// column-major (scratch[column * kGridStride + row]) until the two row-wise
+// passes, for which it is transposed in place.
+#include "terrain/NormalRow.h"
+#include "terrain/Terrain.h"
+
+#include <ctime>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// t = next / 32767.0 rounded to float. Multiplying by the reciprocal gives
+// the same float for every one of the 32768 values (checked below at compile
+// time) and costs a fraction of a division.
+constexpr double kInverse32767 = 1.0 / 32767.0;
+
+constexpr bool ReciprocalMatchesDivision()
+{
+    for (int next = 0; next <= 32767; next++)
+        if ((float)(next / 32767.0) != (float)(next * kInverse32767))
+            return false;
+    return true;
+}
+static_assert(ReciprocalMatchesDivision(), "next * (1 / 32767.0) must round like next / 32767.0");
+
+// The generator's draws as t, produced a block at a time: four interleaved
+// streams, each stepping four states at once, so the block is not one long
+// chain of dependent multiplications.
+class UnitDraws {
+public:
+    explicit UnitDraws(unsigned int seed) : state(seed), next(kBlock) {}
+    float Next()
+    {
+        if (next == kBlock)
+            Refill();
+        return t[next++];
+    }
+
+private:
+    static const int kBlock = 1024;
+    // x -> a x + c applied four times: a^4 x + c (a^3 + a^2 + a + 1).
+    static const unsigned int kA = 214013u, kC = 2531011u;
+    static const unsigned int kA4 = kA * kA * kA * kA;
+    static const unsigned int kC4 = kC * (kA * kA * kA + kA * kA + kA + 1u);
+
+    void Refill()
+    {
+        unsigned int s[4];
+        s[0] = state * kA + kC;
+        for (int k = 1; k < 4; k++)
+            s[k] = s[k - 1] * kA + kC;
+        for (int i = 0; i < kBlock; i += 4)
+            for (int k = 0; k < 4; k++) {
+                t[i + k] = (float)((int)((s[k] >> 16) & 0x7fff) * kInverse32767);
+                state = s[k];
+                s[k] = s[k] * kA4 + kC4;
+            }
+        next = 0;
+    }
+
+    unsigned int state; // the generator's state after the last draw made
+    int next;
+    float t[kBlock];
+};
+
+// A displacement over magnitude m, from a draw t: -m + t * (m - (-m)).
+struct Magnitude {
+    double negative, twice;
+    explicit Magnitude(float m) : negative(-(double)m), twice((double)m - -(double)m) {}
+    float Displacement(float t) const { return (float)(negative + (double)t * twice); }
+};
+
+static inline float Displaced(double sum, UnitDraws& draws, const Magnitude& m)
+{
+    return (float)(sum * 0.25 + m.Displacement(draws.Next()));
+}
+
+// Diamond-square into a column-major n x n array (n - 1 a power of two).
+static void DiamondSquareColumns(float* h, int n, unsigned int seed, float baseHeight,
+                                 float randScale, float scaleDiv)
+{
+    const int S = kGridStride;
+    const int L = n - 1;
+    UnitDraws draws(seed);
+    const Magnitude corner(randScale);
+    // Written row 0 col 0, row L col 0, row 0 col L, row L col L.
+    h[0] = (float)((double)baseHeight + corner.Displacement(draws.Next()));
+    h[L] = (float)((double)baseHeight + corner.Displacement(draws.Next()));
+    h[L * S] = (float)((double)baseHeight + corner.Displacement(draws.Next()));
+    h[L * S + L] = (float)((double)baseHeight + corner.Displacement(draws.Next()));
+
+    float scale = 150.0f;
+    for (int step = L; step >= 2; step /= 2) {
+        const int half = step / 2;
+        const Magnitude m(scale);
+        // Diamond: the centre of every square, column by column.
+        for (int x = 0; x < L; x += step) {
+            const float* left = h + x * S;
+            const float* right = h + (x + step) * S;
+            float* centre = h + (x + half) * S;
+            for (int y = 0; y < L; y += step) {
+                const double sum = (((double)right[y] + left[y]) + left[y + step]) + right[y + step];
+                centre[y + half] = Displaced(sum, draws, m);
+            }
+        }
+        // Square: the edge midpoints, neighbours wrapping modulo L; column 0
+        // is copied to column L and row 0 to row L.
+        for (int a = 0; a < L; a += half) {
+            const float* left = h + (a - half + L) % L * S;
+            const float* right = h + (a + half) % L * S;
+            float* column = h + a * S;
+            for (int b = (a + half) % step; b < L; b += step) {
+                const int down = b + half == L ? 0 : b + half;
+                const int up = b == 0 ? L - half : b - half;
+                const double sum = (((double)right[b] + left[b]) + column[down]) + column[up];
+                const float value = Displaced(sum, draws, m);
+                column[b] = value;
+                if (a == 0)
+                    h[L * S + b] = value;
+                if (b == 0)
+                    column[L] = value;
+            }
+        }
+        scale = (float)(scale / scaleDiv);
+    }
+}
+
+// row[i] = the mean of itself and neighbour[i], in double and rounded: the
+// exact mean rounded to float.
+static void MeanWith(float* __restrict row, const float* __restrict neighbour, int n)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128d half = _mm_set1_pd(0.5);
+    for (; i + 4 <= n; i += 4) {
+        const __m128 a = _mm_loadu_ps(neighbour + i), b = _mm_loadu_ps(row + i);
+        const __m128d low = _mm_add_pd(_mm_mul_pd(half, _mm_cvtps_pd(a)), _mm_mul_pd(half, _mm_cvtps_pd(b)));
+        const __m128d high = _mm_add_pd(_mm_mul_pd(half, _mm_cvtps_pd(_mm_movehl_ps(a, a))),
+                                        _mm_mul_pd(half, _mm_cvtps_pd(_mm_movehl_ps(b, b))));
+        _mm_storeu_ps(row + i, _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)));
+    }
+#endif
+    for (; i < n; i++)
+        row[i] = (float)(0.5 * neighbour[i] + 0.5 * row[i]);
+}
+
+// Smoothing passes along one index of a lines-major n x n array: line k
+// (elements k * kGridStride ..) takes the mean with line k - 1 for k = 1 ..
+// n - 1, then with line k + 1 for k = n - 2 .. 0.
+static void ForwardPass(float* h, int n)
+{
+    for (int k = 1; k < n; k++)
+        MeanWith(h + k * kGridStride, h + (k - 1) * kGridStride, n);
+}
+
+static void BackwardPass(float* h, int n)
+{
+    for (int k = n - 2; k >= 0; k--)
+        MeanWith(h + k * kGridStride, h + (k + 1) * kGridStride, n);
+}
+
+// In-place transpose of the n x n array, in tiles that stay in cache.
+static void Transpose(float* h, int n)
+{
+    const int S = kGridStride, tile = 32;
+    for (int i0 = 0; i0 < n; i0 += tile)
+        for (int j0 = i0; j0 < n; j0 += tile) {
+            const int iEnd = i0 + tile < n ? i0 + tile : n;
+            const int jEnd = j0 + tile < n ? j0 + tile : n;
+            for (int i = i0; i < iEnd; i++)
+                for (int j = (j0 == i0 ? i + 1 : j0); j < jEnd; j++)
+                    std::swap(h[i * S + j], h[j * S + i]);
+        }
+}
+
+// The four smoothing passes on column-major heights; leaves them row-major
+// with the last pass (rows bottom to top) still to do.
+static void SmoothAllButLast(float* h, int n)
+{
+    ForwardPass(h, n);  // columns left to right
+    BackwardPass(h, n); // columns right to left
+    Transpose(h, n);
+    ForwardPass(h, n);  // rows top to bottom
+}
+
+void Terrain::Generate(float baseHeight, float randScale, float scaleDiv)
+{
+    GenerateFromSeed((unsigned int)time(nullptr), baseHeight, randScale, scaleDiv);
+}
+
+// The same result as DiamondSquare, Smooth and ComputeNormals in turn. The
+// last pass runs from the bottom row up; once row r is final, row r + 1 has
+// both its neighbours final, so its normals are computed and the row goes to
+// the grid while it is still in cache.
+void Terrain::GenerateFromSeed(unsigned int seed, float baseHeight, float randScale, float scaleDiv)
+{
+    const int n = size, S = kGridStride;
+    float* h = scratch;
+    auto WriteRow = [&](int r) {
+        const float* row = h + r * S;
+        NormalRow(r > 0 ? row - S : nullptr, row, r < n - 1 ? row + S : nullptr, n, grid + r * S);
+    };
+    DiamondSquareColumns(h, n, seed, baseHeight, randScale, scaleDiv);
+    SmoothAllButLast(h, n);
+    for (int r = n - 2; r >= 0; r--) {
+        MeanWith(h + r * S, h + (r + 1) * S, n); // rows bottom to top
+        WriteRow(r + 1);
+    }
+    WriteRow(0);
+    normalsValid = true;
+}
+
+void Terrain::DiamondSquare(unsigned int seed, float baseHeight, float randScale, float scaleDiv)
+{
+    const int n = size, S = kGridStride;
+    DiamondSquareColumns(scratch, n, seed, baseHeight, randScale, scaleDiv);
+    for (int r = 0; r < n; r++)
+        for (int c = 0; c < n; c++)
+            grid[r * S + c].height = scratch[c * S + r];
+    normalsValid = false;
+}
+
+void Terrain::Smooth()
+{
+    const int n = size, S = kGridStride;
+    for (int c = 0; c < n; c++)
+        for (int r = 0; r < n; r++)
+            scratch[c * S + r] = grid[r * S + c].height;
+    SmoothAllButLast(scratch, n);
+    BackwardPass(scratch, n); // rows bottom to top
+    for (int r = 0; r < n; r++)
+        for (int c = 0; c < n; c++)
+            grid[r * S + c].height = scratch[r * S + c];
+    normalsValid = false;
+}

@@ -3,8 +3,8 @@
 // adaptive quadtree mesh (activation marks and drawing).
 //
 //   Terrain.cpp   construction
-//   Generate.cpp  Generate, GenerateFromSeed, Smooth, the 0..32767 generator
-//   Normals.cpp   ComputeNormals
+//   Generate.cpp  Generate, GenerateFromSeed, DiamondSquare, Smooth
+//   Normals.cpp   ComputeNormals, NormalRow (shared with generation)
 //   Activate.cpp  Activate, NeedsRefinement (explicit work stack)
 //   QuadMesh.cpp  DrawQuad, EmitVertex (OpenGL immediate mode)
 //
@@ -32,6 +32,11 @@ public:
     int size;               // samples per side in use: 513
     TerrainVertex grid[kGridSize * kGridStride];
     bool normalsValid;      // every normal matches the current heights
+    // Working heights of generation, smoothing and activation: contiguous
+    // floats instead of 20-byte samples. Between calls its contents mean
+    // nothing; `grid` always holds the results.
+    float scratch[kGridSize * kGridStride];
+    int activatePeakFrames; // deepest neighbour stack of the last Activate (6-byte frames)
 
     Terrain();
 
@@ -43,6 +48,9 @@ public:
     void Generate(float baseHeight, float randScale, float scaleDiv);
     // The same with a known seed, so a field can be reproduced.
     void GenerateFromSeed(unsigned int seed, float baseHeight, float randScale, float scaleDiv);
+    // The diamond-square step alone (heights only, not smoothed): what
+    // GenerateFromSeed does before Smooth and ComputeNormals.
+    void DiamondSquare(unsigned int seed, float baseHeight, float randScale, float scaleDiv);
     void Smooth();
     void ComputeNormals();
 
