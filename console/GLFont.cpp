@@ -30,10 +30,15 @@ GLFont::~GLFont()
 // freeglut ends the process when a glyph is drawn before glutInit, so the
 // first readiness probe initialises it. Its elapsed time counts from
 // glutInit and is therefore 0 on that call: the lists are built by a later one.
+// Once per process: freeglut tears itself down at exit before the console's
+// font is destroyed, and a second glutInit there would open a new display
+// connection (and end the process if the X server is gone).
 static void InitGlutOnce()
 {
-    if (glutGet(GLUT_INIT_STATE))
+    static bool done = false;
+    if (done)
         return;
+    done = true;
     static char name[] = "terrainview";
     static char* argv[] = {name, nullptr};
     int argc = 1;
