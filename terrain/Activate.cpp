@@ -8,14 +8,16 @@
 // Neighbour chains on a rough field run tens of thousands of blocks deep, so
 // they do not nest on the call stack. `ActivateRun` handles one block size:
 // a block's children (half the size) are a plain call, at most nine deep
-// (sizes 512 down to 2); a same-size neighbour is entered after pushing a
-// frame that says which neighbour test comes next, and that frame is
-// resumed when the neighbour's own work is done. The right neighbour is the
-// last step, so it takes over without a frame. Every step therefore happens
-// in exactly the order of the plainly recursive rules. A block is never on
-// the stack twice (a neighbour is entered only while its centre is unmarked,
-// and no larger block is entered inside a smaller one's work), so the stack
-// holds at most one frame per quadtree block (87,381).
+// (sizes 512 down to 2) however rough the field; a call rather than a frame
+// because its return is predicted, where resuming a popped frame is not (a
+// frame for children too measured 15% slower). A same-size neighbour is
+// entered after pushing a frame that says which neighbour test comes next,
+// and that frame is resumed when the neighbour's own work is done. The right
+// neighbour is the last step, so it takes over without a frame. Every step
+// therefore happens in exactly the order of the plainly recursive rules. A
+// block is never on the stack twice (a neighbour is entered only while its
+// centre is unmarked, and no larger block is entered inside a smaller one's
+// work), so the stack holds at most one frame per quadtree block (87,381).
 #include "terrain/Terrain.h"
 
 #include <cmath>
