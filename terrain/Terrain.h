@@ -54,7 +54,8 @@ public:
     void Smooth();
     void ComputeNormals();
 
-    // Marks the samples of the adaptive mesh for block (x, z, s).
+    // Marks the samples of the adaptive mesh for block (x, z, s): a quadtree
+    // block, s a power of two from 2 to size - 1, x and z multiples of s.
     void Activate(int x, int z, int s);
     bool NeedsRefinement(int x, int z, int s) const;
 

@@ -42,26 +42,31 @@ TEST(Activate, FlatGridMarksFiveSamples)
     EXPECT_EQ(ActiveSamples(*t), (Samples{{0, 0}, {0, 512}, {256, 256}, {512, 0}, {512, 512}}));
 }
 
-// Block (0, 0, 2) on a flat grid, one midpoint raised: marked only when it
-// lies strictly more than 0.5 from the mean of its edge's ends.
+// A size-2 block on a flat grid, one midpoint raised: marked only when it
+// lies strictly more than 0.5 from the mean of its edge's ends. Blocks at
+// the left edge and at the right edge.
 TEST(Activate, MidpointIsMarkedOnlyBeyondHalfAUnit)
 {
     const float above = std::nextafter(0.5f, 1.0f);
     struct Case {
+        int x; // the block (x, 0, 2)
         int row, column;
         float height;
         bool marked;
     };
     const Case cases[] = {
-        {0, 1, 0.5f, false},   {0, 1, above, true},   {0, 1, -0.5f, false}, {0, 1, -above, true},
-        {2, 1, 0.5f, false},   {2, 1, above, true},   {1, 0, -0.5f, false}, {1, 0, -above, true},
-        {1, 2, 0.5f, false},   {1, 2, above, true},
+        {0, 0, 1, 0.5f, false},     {0, 0, 1, above, true},     {0, 0, 1, -0.5f, false},
+        {0, 0, 1, -above, true},    {0, 2, 1, 0.5f, false},     {0, 2, 1, above, true},
+        {0, 1, 0, -0.5f, false},    {0, 1, 0, -above, true},    {0, 1, 2, 0.5f, false},
+        {0, 1, 2, above, true},     {510, 0, 511, 0.5f, false}, {510, 0, 511, -above, true},
+        {510, 2, 511, -0.5f, false}, {510, 2, 511, above, true}, {510, 1, 512, 0.5f, false},
+        {510, 1, 512, above, true}, {510, 1, 510, -0.5f, false}, {510, 1, 510, -above, true},
     };
     for (const Case& k : cases) {
         auto t = NewTerrain();
         SetAllHeights(*t, 0.0f);
         t->At(k.row, k.column).height = k.height;
-        t->Activate(0, 0, 2);
+        t->Activate(k.x, 0, 2);
         EXPECT_EQ(t->At(k.row, k.column).active, k.marked)
             << "midpoint " << k.row << ", " << k.column << " at " << k.height;
     }
@@ -100,6 +105,34 @@ TEST(Activate, BlockOfSizeFourExaminesItsChildren)
     t->Activate(0, 0, 4);
     EXPECT_EQ(ActiveSamples(*t),
               (Samples{{0, 0}, {0, 2}, {0, 4}, {1, 1}, {2, 0}, {2, 2}, {4, 0}, {4, 4}}));
+}
+
+// A size-2 child is activated when its centre is 0.05f off its corners (but
+// not one float less), wherever it lies: near the left edge, mid-row, near
+// the right edge.
+TEST(Activate, ChildCentreThresholdAcrossTheRow)
+{
+    const float below = std::nextafter(0.05f, 0.0f);
+    struct Case {
+        int x, z;   // the size-4 parent
+        float centre;
+        bool marked;
+    };
+    const Case cases[] = {
+        {0, 0, 0.05f, true},     {0, 0, below, false},     {0, 0, -0.05f, true},
+        {248, 100, 0.05f, true}, {248, 100, -below, false},
+        {508, 0, 0.05f, true},   {508, 0, below, false},   {508, 508, -0.05f, true},
+    };
+    for (const Case& k : cases)
+        for (int child = 0; child < 4; child++) {
+            auto t = NewTerrain();
+            SetAllHeights(*t, 0.0f);
+            const int row = k.z + 1 + 2 * (child >> 1), column = k.x + 1 + 2 * (child & 1);
+            t->At(row, column).height = k.centre;
+            t->Activate(k.x, k.z, 4);
+            EXPECT_EQ(t->At(row, column).active, k.marked)
+                << "centre " << row << ", " << column << " at " << k.centre;
+        }
 }
 
 TEST(Activate, NeedsRefinementThresholds)
