@@ -72,15 +72,17 @@ bool GLFontCheckInit(GLFont* font)
     return false;
 }
 
+static const int kTextBuffer = 512;
+
 void GLFont::PrintAtWindow(int x, int y, const char* format, ...)
 {
     GLFontCheckInit(this);
     if (!format)
         return;
-    char text[512]; // longer texts are cut to 511 characters
+    char text[kTextBuffer];
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof(text), format, args);
+    vsnprintf(text, sizeof(text), format, args); // longer texts are cut to 511 characters
     va_end(args);
 
     glDisable(GL_DEPTH_TEST);
@@ -112,10 +114,10 @@ void GLFont::PrintAtRaster(int x, int y, const char* format, ...)
     GLFontCheckInit(this);
     if (!format)
         return;
-    char text[512]; // longer texts are cut to 511 characters
+    char text[kTextBuffer];
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof(text), format, args);
+    vsnprintf(text, sizeof(text), format, args); // longer texts are cut to 511 characters
     va_end(args);
 
     glDisable(GL_DEPTH_TEST);
