@@ -217,17 +217,26 @@ bool ConsoleLoad(std::vector<std::string>* args)
     return true;
 }
 
-bool ConsoleHistoryLoad(std::vector<std::string>* args)
+// The wrappers: each hands its file-name argument (or nothing) to the
+// console operation of the same name.
+static bool WithFile(bool (DropConsole::*operation)(const std::string&),
+                     std::vector<std::string>* args)
 {
     DropConsole* console = Console();
-    return console ? console->HistoryLoad(FileArg(args)) : false;
+    return console ? (console->*operation)(FileArg(args)) : false;
 }
 
-bool ConsoleHistorySave(std::vector<std::string>* args)
+static bool Always(void (DropConsole::*operation)())
 {
     DropConsole* console = Console();
-    return console ? console->HistorySave(FileArg(args)) : false;
+    if (!console)
+        return false;
+    (console->*operation)();
+    return true;
 }
+
+bool ConsoleHistoryLoad(std::vector<std::string>* args) { return WithFile(&DropConsole::HistoryLoad, args); }
+bool ConsoleHistorySave(std::vector<std::string>* args) { return WithFile(&DropConsole::HistorySave, args); }
 
 // Output and command history share the buffer, so both go; the recorded
 // script stays.
@@ -240,68 +249,12 @@ bool ConsoleHistoryClear(std::vector<std::string>*)
     return true;
 }
 
-bool ConsoleSettingsLoad(std::vector<std::string>* args)
-{
-    DropConsole* console = Console();
-    return console ? console->SettingsLoad(FileArg(args)) : false;
-}
-
-bool ConsoleSettingsSave(std::vector<std::string>* args)
-{
-    DropConsole* console = Console();
-    return console ? console->SettingsSave(FileArg(args)) : false;
-}
-
-bool ConsoleScriptRecordStart(std::vector<std::string>*)
-{
-    DropConsole* console = Console();
-    if (!console)
-        return false;
-    console->ScriptRecordStart();
-    return true;
-}
-
-bool ConsoleScriptRecordStop(std::vector<std::string>*)
-{
-    DropConsole* console = Console();
-    if (!console)
-        return false;
-    console->ScriptRecordStop();
-    return true;
-}
-
-bool ConsoleScriptRecordPause(std::vector<std::string>*)
-{
-    DropConsole* console = Console();
-    if (!console)
-        return false;
-    console->ScriptRecordPause();
-    return true;
-}
-
-bool ConsoleScriptShow(std::vector<std::string>*)
-{
-    DropConsole* console = Console();
-    if (!console)
-        return false;
-    console->ScriptShow();
-    return true;
-}
-
-bool ConsoleScriptRun(std::vector<std::string>* args)
-{
-    DropConsole* console = Console();
-    return console ? console->ScriptRun(FileArg(args)) : false;
-}
-
-bool ConsoleScriptSave(std::vector<std::string>* args)
-{
-    DropConsole* console = Console();
-    return console ? console->ScriptSave(FileArg(args)) : false;
-}
-
-bool ConsoleScriptLoad(std::vector<std::string>* args)
-{
-    DropConsole* console = Console();
-    return console ? console->ScriptLoad(FileArg(args)) : false;
-}
+bool ConsoleSettingsLoad(std::vector<std::string>* args) { return WithFile(&DropConsole::SettingsLoad, args); }
+bool ConsoleSettingsSave(std::vector<std::string>* args) { return WithFile(&DropConsole::SettingsSave, args); }
+bool ConsoleScriptRecordStart(std::vector<std::string>*) { return Always(&DropConsole::ScriptRecordStart); }
+bool ConsoleScriptRecordStop(std::vector<std::string>*) { return Always(&DropConsole::ScriptRecordStop); }
+bool ConsoleScriptRecordPause(std::vector<std::string>*) { return Always(&DropConsole::ScriptRecordPause); }
+bool ConsoleScriptShow(std::vector<std::string>*) { return Always(&DropConsole::ScriptShow); }
+bool ConsoleScriptRun(std::vector<std::string>* args) { return WithFile(&DropConsole::ScriptRun, args); }
+bool ConsoleScriptSave(std::vector<std::string>* args) { return WithFile(&DropConsole::ScriptSave, args); }
+bool ConsoleScriptLoad(std::vector<std::string>* args) { return WithFile(&DropConsole::ScriptLoad, args); }
