@@ -5,9 +5,15 @@
 
 #include <GL/gl.h>
 
+// The key event being handed to the console, if any. Its own modifier state
+// is the one that held when the key went down; SDL's current state may
+// already be past it (a whole batch of events is taken before any is handled,
+// so a quick Ctrl+A can arrive after Ctrl was released).
+static const SDL_keysym* consoleKey = nullptr;
+
 int SDLModifiers()
 {
-    const SDLMod mod = SDL_GetModState();
+    const SDLMod mod = consoleKey ? consoleKey->mod : SDL_GetModState();
     int bits = 0;
     if (mod & KMOD_SHIFT)
         bits |= MOD_SHIFT;
@@ -55,7 +61,7 @@ static int ConsoleCharacter(const SDL_keysym& key)
 }
 
 // While the console is open only key presses count, and all of them go to it.
-static void ConsoleKey(DropConsole& console, const SDL_keysym& key)
+static void DispatchConsoleKey(DropConsole& console, const SDL_keysym& key)
 {
     if (key.sym == SDLK_BACKQUOTE) {
         console.ToggleConsole();
@@ -72,6 +78,13 @@ static void ConsoleKey(DropConsole& console, const SDL_keysym& key)
     if (c == 0)
         return;
     console.KeyboardFunc((unsigned char)c);
+}
+
+static void ConsoleKey(DropConsole& console, const SDL_keysym& key)
+{
+    consoleKey = &key;
+    DispatchConsoleKey(console, key);
+    consoleKey = nullptr;
 }
 
 void Application::HandleEvent(const SDL_Event& event)

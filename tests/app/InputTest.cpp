@@ -112,6 +112,10 @@ TEST(Input, ConsoleOpen)
         {"ctrl+a", {a, b, KeyDown(SDLK_a, 'a', KMOD_LCTRL)}, "", "ab", 0,          {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}, KMOD_LCTRL},
         {"ctrl+a, ctrl+e", {a, b, KeyDown(SDLK_a, 'a', KMOD_RCTRL), KeyDown(SDLK_e, 'e', KMOD_RCTRL)}, "ab", "", 0, {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}, KMOD_RCTRL},
         {"back-quote closes", {a, KeyDown(SDLK_BACKQUOTE, '`')}, "a", "", 0,         {1, 0, 0, 0, 0, 1, 0, 0, 1, 0}},
+        // The modifiers are the key event's own, even when SDL's current state
+        // has moved on (Ctrl already released when the batch is handled).
+        {"ctrl+a, ctrl released since", {a, b, KeyDown(SDLK_a, 'a', KMOD_LCTRL)}, "", "ab", 0, {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}},
+        {"ctrl+1 types nothing", {a, KeyDown(SDLK_1, 0, KMOD_LCTRL)}, "a", "", 0,  {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}},
     };
     Application& app = TheAppWithWindow();
     for (const Row& r : rows) {
