@@ -103,11 +103,10 @@ void DropConsole::Init()
     SettingsLoad("");
     HistoryLoad("");
 
-    FILE* initial = fopen(sInitialScriptFileName.c_str(), "r");
-    if (initial) {
-        fclose(initial);
+    // Only a readable file: a directory of that name opens but reads nothing,
+    // and a first start without the script must stay silent.
+    if (CanReadFile(sInitialScriptFileName))
         ScriptRun(sInitialScriptFileName);
-    }
     bInitRunning = false;
 }
 

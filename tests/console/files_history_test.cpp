@@ -2,6 +2,8 @@
 // start-up before which the settings are loaded.
 #include "tests/console/builtins_fixture.h"
 
+#include <sys/stat.h>
+
 TEST(HistoryFile, SaveWritesTheCommandLinesOldestFirst)
 {
     DropConsole& console = TestConsole();
@@ -76,6 +78,14 @@ TEST(HistoryFile, InitialScriptRunsAtStart)
     WriteFile("initial.script", "console.LineSpacing = 5\n");
     DropConsole& console = TestConsole();
     EXPECT_EQ(console.nLineSpacing, 5);
+}
+
+// A directory of that name is no script: nothing runs and nothing is said.
+TEST(HistoryFile, InitialScriptDirectoryIsSkippedSilently)
+{
+    ASSERT_EQ(mkdir("initial.script", 0755), 0);
+    DropConsole& console = TestConsole();
+    EXPECT_TRUE(console.lines.empty());
 }
 
 // A million lines load in one pass; the buffer keeps the newest 100 lines.
