@@ -23,8 +23,9 @@ bool OpenTestWindow(int width, int height)
 
 Pixel ReadPixel(int x, int y)
 {
+    // The default read buffer is the one drawn to. (Naming GL_BACK would be an
+    // error here: SDL draws into a framebuffer object of its own.)
     Pixel p = {0, 0, 0};
-    glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, &p);
     return p;

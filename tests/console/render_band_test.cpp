@@ -114,8 +114,7 @@ TEST(RenderBand, StateIsRestoredAfterDrawing)
     glEnable(GL_LIGHTING);
     glDisable(GL_BLEND);
     glMatrixMode(GL_MODELVIEW);
-    while (glGetError() != GL_NO_ERROR) { // ReadPixel's glReadBuffer(GL_BACK) on SDL's framebuffer object
-    }
+    ASSERT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
     DrawFrame(con);
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
