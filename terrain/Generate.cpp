@@ -52,7 +52,7 @@ public:
 private:
     static const int kBlock = 1024;
     // x -> a x + c applied four times: a^4 x + c (a^3 + a^2 + a + 1).
-    static const unsigned int kA = 214013u, kC = 2531011u;
+    static const unsigned int kA = TerrainRandom::kMultiplier, kC = TerrainRandom::kIncrement;
     static const unsigned int kA4 = kA * kA * kA * kA;
     static const unsigned int kC4 = kC * (kA * kA * kA + kA * kA + kA + 1u);
 

@@ -64,13 +64,15 @@ public:
     void EmitVertex(int column, int row);
 };
 
-// The generator behind Generate: yields integers 0 to 32767.
+// The generator behind Generate: yields integers 0 to 32767. (Generate draws
+// from the same sequence a block at a time.)
 struct TerrainRandom {
+    static const unsigned int kMultiplier = 214013u, kIncrement = 2531011u;
     unsigned int state;
     explicit TerrainRandom(unsigned int seed) : state(seed) {}
     int Next()
     {
-        state = state * 214013u + 2531011u;
+        state = state * kMultiplier + kIncrement;
         return (int)((state >> 16) & 0x7fff);
     }
 };
