@@ -3,6 +3,8 @@
 // reading what the console shows, and small file helpers.
 #pragma once
 
+#include "tests/common/TestFiles.h"
+
 #include "console/Builtins.h"
 #include "console/DropConsole.h"
 #include "tests/common/TestWindow.h"
@@ -46,23 +48,4 @@ inline std::vector<std::string> Shown(const DropConsole& console)
     for (auto line = console.lines.rbegin(); line != console.lines.rend(); ++line)
         shown.push_back(std::string(kinds[line->kind]) + ": " + line->text);
     return shown;
-}
-
-inline std::string ReadFile(const std::string& name)
-{
-    std::ifstream file(name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-inline void WriteFile(const std::string& name, const std::string& text)
-{
-    std::ofstream file(name, std::ios::binary);
-    file << text;
-}
-
-inline bool FileExists(const std::string& name)
-{
-    return std::ifstream(name).is_open();
 }

@@ -2,6 +2,7 @@
 // the messages on stdout and stderr, files a user may have broken, and saves
 // that fail.
 #include "cvars/CVar.h"
+#include "tests/common/TestFiles.h"
 #include "cvars/CVarFile.h"
 
 #include <gtest/gtest.h>
@@ -35,19 +36,6 @@ struct Vars {
     std::string& empty = RegisterCVar<std::string>("empty", "");
     CommandFunction& cmd = RegisterCVar<CommandFunction>("cmd", &Noop);
 };
-
-std::string ReadFile(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::string& name, const std::string& text)
-{
-    std::ofstream(name, std::ios::binary) << text;
-}
 
 std::string Written()
 {

@@ -2,6 +2,7 @@
 // writing (the old file stays, no temporary is left), links and modes; and
 // the side-effect-free writability check.
 #include "cvars/SafeFile.h"
+#include "tests/common/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +18,6 @@
 using namespace ConsoleVars;
 
 namespace {
-
-std::string ReadFile(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::string& name, const std::string& text)
-{
-    std::ofstream(name, std::ios::binary) << text;
-}
 
 std::vector<std::string> FilesIn(const char* path)
 {
