@@ -34,7 +34,6 @@ Application::Application()
 {
     if (!CurrentApplication)
         CurrentApplication = this;
-    console.getModifiers = SDLModifiers;
 
     RegisterAppCommands();
     terrain.Generate(baseHeight, randScale, scaleDiv);

@@ -59,5 +59,3 @@ bool PolyCountCommand(std::vector<std::string>* args);
 bool GenerateCommand(std::vector<std::string>* args);
 bool CameraPosCommand(std::vector<std::string>* args);
 
-// Modifier state from SDL as the console's MOD_* bits.
-int SDLModifiers();

@@ -11,6 +11,7 @@
 // The cost of the console is the difference to BM_FrameWithoutConsole.
 // Every iteration ends with glFinish, so the drawing is timed, not queued.
 #include "console/DropConsole.h"
+#include "console/GLFont.h"
 #include "tests/common/TestWindow.h"
 
 #include <benchmark/benchmark.h>

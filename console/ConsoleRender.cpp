@@ -7,6 +7,7 @@
 // The frame path allocates nothing: text is drawn straight from the line
 // buffers with "%s"-style formats, so user text is never a format.
 #include "console/DropConsole.h"
+#include "console/GLFont.h"
 
 #include <GL/gl.h>
 

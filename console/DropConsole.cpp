@@ -3,6 +3,7 @@
 #include "console/DropConsole.h"
 
 #include "console/Builtins.h"
+#include "console/GLFont.h"
 
 #include <GL/gl.h>
 #include <cstdio>
@@ -11,6 +12,13 @@ using ConsoleVars::GLColor;
 using ConsoleVars::RegisterCVar;
 
 DropConsole* CurrentConsole = nullptr;
+
+// The registry's notes (a value clamped to its bounds) as Log lines.
+static void PrintNote(const std::string& text)
+{
+    if (CurrentConsole)
+        CurrentConsole->AddLine(text, Log, true);
+}
 
 static GLColor Color255(int r, int g, int b, int a)
 {
@@ -51,8 +59,10 @@ DropConsole::DropConsole()
       viewport{0, 0, 0, 0},
       getModifiers(nullptr)
 {
-    if (!CurrentConsole)
+    if (!CurrentConsole) {
         CurrentConsole = this;
+        ConsoleVars::NoteHandler = PrintNote;
+    }
 }
 
 // Saves the history and the settings, but only for a console that was

@@ -2,6 +2,18 @@
 // command history in one), the command line split at the cursor, open/close
 // state with its timers, and the font.
 //
+// Embedding it (one console per process, alive until the program ends):
+//
+//   DropConsole console;                          // registers its settings and commands
+//   int& sides = ConsoleVars::RegisterCVar<int>("sides", 3, "Corners");
+//   ...in the key handler:  if (ConsoleHandleSDLEvent(console, event)) continue;
+//                           (or ConsoleGlutKeyboard / ConsoleGlutSpecial)
+//   ...after drawing the scene, before the swap:  console.RenderConsole();
+//
+// The console draws into the current OpenGL context and viewport. It reads
+// and writes its files (.cvar_history, .console_settings, scripts) in the
+// working directory; the destructor saves the history and the settings.
+//
 //   DropConsole.cpp   construction, Init, AddLine, Printf/PrintHelp/PrintError
 //   Execute.cpp       ExecuteCommandLine, CallCommand, Trim
 //   LineEdit.cpp      keys, cursor, history browsing, scroll-back, TabComplete
@@ -10,7 +22,6 @@
 //   ConsoleFiles.cpp  history, script and settings files
 #pragma once
 
-#include "console/GLFont.h"
 #include "console/Stopwatch.h"
 #include "cvars/CVar.h"
 
@@ -18,6 +29,8 @@
 #include <deque>
 #include <string>
 #include <vector>
+
+class GLFont;
 
 // Inside DropConsole members the kind Help is written ::Help (Help is also a member).
 enum LineKind { Log = 0, Command = 1, Function = 2, Error = 3, Help = 4 };
@@ -61,7 +74,7 @@ public:
     int nLineHeight;   // 12 after Init
     int nScrollPixels; // scroll-back in pixels; 0 shows the newest lines
     int nHistoryIndex; // 0: the line being edited
-    GLFont* pFont;
+    GLFont* pFont;     // owned; created by Init
 
     ConsoleVars::GLColor& logColor;
     ConsoleVars::GLColor& commandColor;
@@ -81,15 +94,24 @@ public:
     // window system. Null means no modifiers.
     int (*getModifiers)();
 
+    // Registers the console's settings and (on first use) its built-in
+    // commands; the first console constructed is CurrentConsole. A second
+    // console in one process throws CVarNameTaken.
     DropConsole();
+    // Saves the history and the settings if the console was ever initialised.
     ~DropConsole();
 
+    // Initialises on first use with a viewport (loads settings and history,
+    // runs the initial script); every entry point calls it.
     void CheckInit();
     void Init();
+    // Appends a line to the log (display false: history only, not shown).
     void AddLine(const std::string& text, LineKind kind, bool display);
+    // printf-style output as a Log, Help or Error line (cut at 1023 characters).
     void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void PrintHelp(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void PrintError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Whether the console is open (or opening): keys belong to it.
     bool IsOpen() const { return bIsOpen; }
 
     // Text columns that fit between the left margin and the viewport's right
@@ -97,11 +119,17 @@ public:
     int TextColumns() const;
 
     // ConsoleRender.cpp
+    // Opens a closed console or closes an open one, animated.
     void ToggleConsole();
+    // The band's current height in pixels.
     float ConsoleHeight();
+    // Draws the band over whatever is drawn, in the current viewport; call
+    // once per frame after the scene. Leaves the GL state as it found it.
     void RenderConsole();
 
     // LineEdit.cpp
+    // A navigation key (KEY_*) or a typed character while open; ignored when
+    // closed. The input adapters call these; modifiers come from getModifiers.
     void SpecialFunc(int key);
     void KeyboardFunc(unsigned char key);
     void CursorLeft();
@@ -118,6 +146,8 @@ public:
     void TabComplete();
 
     // Execute.cpp
+    // Runs the command line (lineLeft + lineRight) as if Enter was pressed;
+    // returns whether it succeeded. execute false: history only.
     bool ExecuteCommandLine(bool execute);
     bool CallCommand(const std::string& line, ConsoleVars::CVar* command, bool execute);
     static void Trim(std::string& text);

@@ -21,24 +21,27 @@ GLFont::GLFont(int charWidth, int charHeight, int numLists)
 {
 }
 
+// Never starts GLUT: at exit a program's GLUT may already be gone, and a new
+// glutInit there would open a new display connection (and end the process if
+// the X server is gone). Without GLUT the lists go with the GL context anyway.
 GLFont::~GLFont()
 {
-    if (bInitialized && GLFontCheckInit(this))
+    if (bInitialized && glutGet(GLUT_INIT_STATE) && glutGet(GLUT_ELAPSED_TIME) > 0)
         glDeleteLists(nListBase, nNumLists);
 }
 
-// freeglut ends the process when a glyph is drawn before glutInit, so the
-// first readiness probe initialises it. Its elapsed time counts from
-// glutInit and is therefore 0 on that call: the lists are built by a later one.
-// Once per process: freeglut tears itself down at exit before the console's
-// font is destroyed, and a second glutInit there would open a new display
-// connection (and end the process if the X server is gone).
-static void InitGlutOnce()
+// freeglut ends the process when a glyph is drawn before glutInit, and also on
+// a second glutInit: the font starts GLUT only when nobody has (an SDL
+// program), and a GLUT program's own start is left alone. Its elapsed time
+// counts from glutInit and is therefore 0 right after it: the lists are built
+// by a later call. Once per process: freeglut tears itself down at exit
+// before the console's font is destroyed.
+static void StartGlutIfNobodyHas()
 {
-    static bool done = false;
-    if (done)
+    static bool started = false;
+    if (started || glutGet(GLUT_INIT_STATE))
         return;
-    done = true;
+    started = true;
     static char name[] = "terrainview";
     static char* argv[] = {name, nullptr};
     int argc = 1;
@@ -47,8 +50,8 @@ static void InitGlutOnce()
 
 bool GLFontCheckInit(GLFont* font)
 {
-    InitGlutOnce();
-    if (glutGet(GLUT_ELAPSED_TIME) <= 0)
+    StartGlutIfNobodyHas();
+    if (!glutGet(GLUT_INIT_STATE) || glutGet(GLUT_ELAPSED_TIME) <= 0)
         return false;
 
     if (font->bInitialized) {

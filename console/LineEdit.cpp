@@ -7,6 +7,7 @@
 //   Scroll*                     scroll-back by row and by page
 //   TabComplete                 name completion and the grouped listing
 #include "console/DropConsole.h"
+#include "console/GLFont.h"
 
 #include <algorithm>
 

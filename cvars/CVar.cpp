@@ -1,6 +1,7 @@
 // Typed console variables.
 //   TypeNameOf, ToText, FromText   the text form of int, float, bool,
 //                                  string, GLColor and CommandFunction
+//   SetTyped                       a value set from text: bounds, change callback
 //   CreateCVar, RegisterCVar       new records (reserved: true, false, not)
 //   CVarValue, CVarHelp            by-name access (throw NoSuchCVar)
 //   IsCommand                      whether a leaf is a command
@@ -100,6 +101,51 @@ template <> std::string ToText<CommandFunction>(const void*)
 
 template <> void FromText<CommandFunction>(void*, const std::string&) {}
 
+void (*NoteHandler)(const std::string& text) = nullptr;
+
+static bool SameValue(const GLColor& a, const GLColor& b)
+{
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+template <typename T> static bool SameValue(const T& a, const T& b)
+{
+    return a == b;
+}
+
+// Only int and float variables have bounds.
+template <typename T> static void KeepInBounds(const CVar&, T&) {}
+
+template <typename T> static void ClampNumber(const CVar& var, T& value)
+{
+    if (!var.bounded || (value >= (T)var.minValue && value <= (T)var.maxValue))
+        return;
+    const T min = (T)var.minValue, max = (T)var.maxValue;
+    const T read = value;
+    value = value < min ? min : max;
+    if (NoteHandler)
+        NoteHandler(var.name + " is bounded to [" + ToText<T>(&min) + ", " + ToText<T>(&max) +
+                    "]: " + ToText<T>(&read) + " clamped to " + ToText<T>(&value));
+}
+
+template <> void KeepInBounds<int>(const CVar& var, int& value) { ClampNumber(var, value); }
+template <> void KeepInBounds<float>(const CVar& var, float& value) { ClampNumber(var, value); }
+
+// The text is read into a copy, so that the value is compared before it is
+// stored and the callback hears only of real changes.
+template <typename T> static void SetTyped(CVar& var, const std::string& text)
+{
+    T& stored = *static_cast<T*>(var.value);
+    T next = stored;
+    var.fromText(&next, text);
+    KeepInBounds<T>(var, next);
+    if (SameValue(next, stored))
+        return;
+    stored = next;
+    if (var.onChange)
+        reinterpret_cast<void (*)(const T&)>(var.onChange)(stored);
+}
+
 template <typename T>
 CVar* CreateCVar(const std::string& name, const T& value, const std::string& help)
 {
@@ -113,21 +159,49 @@ CVar* CreateCVar(const std::string& name, const T& value, const std::string& hel
     record->typeName = &TypeNameOf<T>;
     record->toText = &ToText<T>;
     record->fromText = &FromText<T>;
+    record->setFromText = &SetTyped<T>;
+    record->onChange = nullptr;
+    record->bounded = false;
+    record->minValue = record->maxValue = 0.0;
     return record;
 }
 
-template <typename T>
-T& RegisterCVar(const std::string& name, const T& value, const std::string& help)
+static CVar* RegisterRecord(CVar* record)
 {
-    Trie& trie = GetTrie();
-    if (trie.Exists(name))
+    GetTrie().Insert(record->name, record);
+    return record;
+}
+
+static void CheckNewName(const std::string& name)
+{
+    if (GetTrie().Exists(name))
         throw CVarNameTaken;
     if (name == "true" || name == "false" || name == "not")
         throw CVarNameReserved;
+}
 
+template <typename T>
+T& RegisterCVar(const std::string& name, const T& value, const std::string& help,
+                void (*onChange)(const T& value))
+{
+    CheckNewName(name);
     CVar* const record = CreateCVar<T>(name, value, help);
-    trie.Insert(name, record);
-    return *static_cast<T*>(record->value);
+    record->onChange = reinterpret_cast<void (*)()>(onChange);
+    return *static_cast<T*>(RegisterRecord(record)->value);
+}
+
+template <typename T>
+T& RegisterCVar(const std::string& name, const T& value, const T& min, const T& max,
+                const std::string& help, void (*onChange)(const T& value))
+{
+    CheckNewName(name);
+    const T initial = value < min ? min : (value > max ? max : value);
+    CVar* const record = CreateCVar<T>(name, initial, help);
+    record->onChange = reinterpret_cast<void (*)()>(onChange);
+    record->bounded = true;
+    record->minValue = min;
+    record->maxValue = max;
+    return *static_cast<T*>(RegisterRecord(record)->value);
 }
 
 static CVar* RecordNamed(const std::string& name)
@@ -168,7 +242,8 @@ template void FromText<std::string>(void*, const std::string&);
 #define CVAR_INSTANTIATE(T)                                                          \
     template std::string TypeNameOf<T>(const void*);                                 \
     template CVar* CreateCVar<T>(const std::string&, const T&, const std::string&); \
-    template T& RegisterCVar<T>(const std::string&, const T&, const std::string&);  \
+    template T& RegisterCVar<T>(const std::string&, const T&, const std::string&,   \
+                                void (*)(const T&));                                 \
     template T& CVarValue<T>(const std::string&);
 
 CVAR_INSTANTIATE(int)
@@ -177,5 +252,10 @@ CVAR_INSTANTIATE(bool)
 CVAR_INSTANTIATE(std::string)
 CVAR_INSTANTIATE(GLColor)
 CVAR_INSTANTIATE(CommandFunction)
+
+template int& RegisterCVar<int>(const std::string&, const int&, const int&, const int&,
+                                const std::string&, void (*)(const int&));
+template float& RegisterCVar<float>(const std::string&, const float&, const float&,
+                                    const float&, const std::string&, void (*)(const float&));
 
 } // namespace ConsoleVars

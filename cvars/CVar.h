@@ -1,6 +1,11 @@
 // Typed console variables: the record, registration, by-name access and the
 // text form of each of the six value types (int, float, bool, string,
 // GLColor, CommandFunction). A command is a variable of type CommandFunction.
+//
+// The registry is process-wide and only grows: a name is registered once per
+// process, and the registry owns every record and every value for the life of
+// the process. A program keeps the reference RegisterCVar returns and reads
+// or writes the value through it; the console reads and sets the same value.
 #pragma once
 
 #include "cvars/Trie.h"
@@ -10,6 +15,7 @@
 
 namespace ConsoleVars {
 
+// What registration and by-name access throw (as the plain enum value).
 enum CVarException { NoSuchCVar = 1, CVarNameTaken = 2, CVarNameReserved = 3 };
 
 struct GLColor {
@@ -19,6 +25,8 @@ struct GLColor {
 // A console command: receives the argument words (may be null), returns success.
 typedef bool (*CommandFunction)(std::vector<std::string>* args);
 
+// One registered variable. Programs rarely touch records: the reference from
+// RegisterCVar is the variable.
 struct CVar {
     std::string name;
     void* value; // owned storage of the value type; its address never changes
@@ -26,9 +34,16 @@ struct CVar {
     std::string (*typeName)(const void* value);
     std::string (*toText)(const void* value);
     void (*fromText)(void* value, const std::string& text);
+    // Reads text into the value, keeps it within its bounds and calls the
+    // change callback when the value changed (one function per value type).
+    void (*setFromText)(CVar& var, const std::string& text);
+    void (*onChange)();     // the registrant's callback, void (*)(const T&); null: none
+    bool bounded;           // int and float only: kept within [minValue, maxValue]
+    double minValue, maxValue;
 
     std::string ValueText() const { return toText(value); }
-    void SetFromText(const std::string& text) { fromText(value, text); }
+    // Every change by the console, a variable file or a script comes here.
+    void SetFromText(const std::string& text) { setFromText(*this, text); }
     std::string TypeName() const { return typeName(value); }
 };
 
@@ -43,15 +58,33 @@ template <typename T>
 CVar* CreateCVar(const std::string& name, const T& value, const std::string& help);
 
 // Registers a variable and returns a reference to its storage, valid for the
-// life of the process. Throws CVarNameTaken or CVarNameReserved.
+// life of the process. Throws CVarNameTaken or CVarNameReserved ("true",
+// "false", "not"). onChange, if given, is called with the new value after
+// every change made from text (console, variable file, script); writes
+// through the reference do not call it. T: int, float, bool, std::string,
+// GLColor or CommandFunction.
 template <typename T>
 T& RegisterCVar(const std::string& name, const T& value,
-                const std::string& help = "No help available");
+                const std::string& help = "No help available",
+                void (*onChange)(const T& value) = nullptr);
+
+// The same for an int or float kept within the inclusive bounds [min, max]
+// (min <= max): a value set from text outside them is clamped, and a note
+// naming the variable and its bounds goes to NoteHandler. The initial value
+// is clamped too.
+template <typename T>
+T& RegisterCVar(const std::string& name, const T& value, const T& min, const T& max,
+                const std::string& help = "No help available",
+                void (*onChange)(const T& value) = nullptr);
 
 // Storage of a registered variable; the caller names the type it was created
 // with. Throws NoSuchCVar.
 template <typename T> T& CVarValue(const std::string& name);
 std::string CVarHelp(const std::string& name); // throws NoSuchCVar
+
+// Receives the registry's notes for the user (a value clamped to its
+// bounds). The console sets it to print them as Log lines; null drops them.
+extern void (*NoteHandler)(const std::string& text);
 
 // Whether a leaf's record is a command.
 bool IsCommand(const TrieNode* leaf);

@@ -1,5 +1,5 @@
-// Input: events to resulting state, with the console closed and open;
-// per-frame movement; the modifier state handed to the console.
+// Input: events to resulting state, with the console closed and open (the
+// console's keys go through its SDL adapter); per-frame movement.
 #include "tests/app/AppFixture.h"
 
 #include <GL/gl.h>
@@ -195,27 +195,6 @@ TEST(Input, LightingFollowsVariableEveryFrame)
         app.lighting = on;
         app.UpdateMovement();
         EXPECT_EQ(glIsEnabled(GL_LIGHTING), on ? GL_TRUE : GL_FALSE) << on;
-    }
-}
-
-TEST(Input, ModifiersAsConsoleBits)
-{
-    struct Row { int sdl; int bits; };
-    const Row rows[] = {
-        {KMOD_NONE, 0},
-        {KMOD_LSHIFT, MOD_SHIFT},
-        {KMOD_RSHIFT, MOD_SHIFT},
-        {KMOD_LCTRL, MOD_CTRL},
-        {KMOD_RCTRL, MOD_CTRL},
-        {KMOD_LALT, MOD_ALT},
-        {KMOD_RALT, MOD_ALT},
-        {KMOD_LSHIFT | KMOD_RCTRL, MOD_SHIFT | MOD_CTRL},
-        {KMOD_CAPS | KMOD_NUM, 0},
-    };
-    TheAppWithWindow();
-    for (const Row& r : rows) {
-        SDL_SetModState((SDLMod)r.sdl);
-        EXPECT_EQ(SDLModifiers(), r.bits) << r.sdl;
     }
 }
 

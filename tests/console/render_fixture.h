@@ -4,6 +4,7 @@
 #pragma once
 
 #include "console/DropConsole.h"
+#include "console/GLFont.h"
 #include "tests/common/TestWindow.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,45 @@
+# Installing the console libraries as the package DropConsole:
+#   include/cvars, include/console          the public headers
+#   lib/libdropconsole_*.a                  the static libraries
+#   lib/cmake/DropConsole                   find_package(DropConsole CONFIG)
+#   lib/pkgconfig/dropconsole*.pc           pkg-config (relocatable)
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(DROPCONSOLE_VERSION 2.3.0) # what console.version prints
+set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/DropConsole)
+set(pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+set(targets cvars console glut_input)
+set(console_headers console/DropConsole.h console/Stopwatch.h console/GLUTInput.h)
+if(TARGET sdl_input)
+  list(APPEND targets sdl_input)
+  list(APPEND console_headers console/SDLInput.h)
+endif()
+
+install(TARGETS ${targets} EXPORT DropConsoleTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES cvars/CVar.h cvars/Trie.h cvars/CVarFile.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cvars)
+install(FILES ${console_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/console)
+
+install(EXPORT DropConsoleTargets NAMESPACE DropConsole:: DESTINATION ${package_dir})
+configure_file(cmake/DropConsoleConfig.cmake.in DropConsoleConfig.cmake @ONLY)
+write_basic_package_version_file(DropConsoleConfigVersion.cmake
+  VERSION ${DROPCONSOLE_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/DropConsoleConfig.cmake
+              ${PROJECT_BINARY_DIR}/DropConsoleConfigVersion.cmake
+              cmake/DropConsoleDependencies.cmake
+        DESTINATION ${package_dir})
+
+# The .pc files find the prefix from their own place, so that
+# "cmake --install build --prefix P" gives files that point into P.
+file(RELATIVE_PATH pc_to_prefix /prefix/${pkgconfig_dir} /prefix)
+set(pc_names dropconsole dropconsole-glut)
+if(TARGET sdl_input)
+  list(APPEND pc_names dropconsole-sdl)
+endif()
+foreach(name ${pc_names})
+  configure_file(cmake/${name}.pc.in ${name}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/${name}.pc DESTINATION ${pkgconfig_dir})
+endforeach()

@@ -1,0 +1,109 @@
+// The SDL 1.2 input adapter: key events to the console's two key entry points.
+//
+//   ConsoleHandleSDLEvent   toggle key, then every key while open
+//   ConsoleKey              one key press, with its own modifiers
+//   ConsoleSpecialKey       navigation keys to the console's KEY_* codes
+//   ConsoleCharacter        the character a key press types
+#include "console/SDLInput.h"
+
+// The key event being handed to the console. Its own modifier state is the
+// one that held when the key went down; SDL's current state may already be
+// past it (a whole batch of events is taken before any is handled, so a quick
+// Ctrl+A can arrive after Ctrl was released).
+static const SDL_keysym* consoleKey = nullptr;
+
+static int KeyModifiers()
+{
+    const SDLMod mod = consoleKey ? consoleKey->mod : SDL_GetModState();
+    int bits = 0;
+    if (mod & KMOD_SHIFT)
+        bits |= MOD_SHIFT;
+    if (mod & KMOD_CTRL)
+        bits |= MOD_CTRL;
+    if (mod & KMOD_ALT)
+        bits |= MOD_ALT;
+    return bits;
+}
+
+// The console's code for a navigation or modifier key; -1 for any other key.
+// Modifier keys get 0, which the console ignores: routed here they never
+// type their (empty) character into the line.
+static int ConsoleSpecialKey(SDLKey sym)
+{
+    switch (sym) {
+    case SDLK_LEFT: return KEY_LEFT;
+    case SDLK_UP: return KEY_UP;
+    case SDLK_RIGHT: return KEY_RIGHT;
+    case SDLK_DOWN: return KEY_DOWN;
+    case SDLK_PAGEUP: return KEY_PAGE_UP;
+    case SDLK_PAGEDOWN: return KEY_PAGE_DOWN;
+    case SDLK_HOME: return KEY_HOME;
+    case SDLK_END: return KEY_END;
+    case SDLK_RSHIFT: case SDLK_LSHIFT:
+    case SDLK_RCTRL: case SDLK_LCTRL:
+    case SDLK_RALT: case SDLK_LALT:
+        return 0;
+    default: return -1;
+    }
+}
+
+// The character a key press types into the console: the low 8 bits of the
+// translated character. Two gaps of SDL 1.2 on top of SDL2 are filled in:
+// Delete arrives without a character (its key symbol is the ASCII 127), and
+// Ctrl+letter arrives as the letter rather than the control code that the
+// console's Ctrl+A and Ctrl+E act on.
+static int ConsoleCharacter(const SDL_keysym& key)
+{
+    int c = key.unicode != 0 ? key.unicode : (key.sym < 128 ? (int)key.sym : 0);
+    c &= 0xff;
+    if ((key.mod & KMOD_CTRL) && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+        c &= 0x1f;
+    return c;
+}
+
+static void DispatchConsoleKey(DropConsole& console, const SDL_keysym& key)
+{
+    if (key.sym == SDLK_BACKQUOTE) {
+        console.ToggleConsole();
+        return;
+    }
+    const int special = ConsoleSpecialKey(key.sym);
+    if (special >= 0) {
+        console.SpecialFunc(special);
+        return;
+    }
+    const int c = ConsoleCharacter(key);
+    // Function keys and the like carry no character; a 0 would put a NUL
+    // byte into the command line.
+    if (c == 0)
+        return;
+    console.KeyboardFunc((unsigned char)c);
+}
+
+// The console asks for the modifiers while it handles the key: it gets the
+// key event's own, and the program's setting is put back afterwards.
+static void ConsoleKey(DropConsole& console, const SDL_keysym& key)
+{
+    int (*const programModifiers)() = console.getModifiers;
+    console.getModifiers = KeyModifiers;
+    consoleKey = &key;
+    DispatchConsoleKey(console, key);
+    consoleKey = nullptr;
+    console.getModifiers = programModifiers;
+}
+
+bool ConsoleHandleSDLEvent(DropConsole& console, const SDL_Event& event)
+{
+    const bool keyDown = event.type == SDL_KEYDOWN;
+    if (!console.IsOpen()) {
+        if (!keyDown || event.key.keysym.sym != SDLK_BACKQUOTE)
+            return false;
+        console.ToggleConsole();
+        return true;
+    }
+    // While open only key presses act, but releases belong to the console too:
+    // a key pressed for the console is not released in the program.
+    if (keyDown)
+        ConsoleKey(console, event.key.keysym);
+    return keyDown || event.type == SDL_KEYUP;
+}

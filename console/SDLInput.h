@@ -1,0 +1,15 @@
+// The console's keys for an SDL 1.2 program. Call SDL_EnableUNICODE(1) once
+// the window is open, so that key events carry the typed character.
+#pragma once
+
+#include "console/DropConsole.h"
+
+#include <SDL.h>
+
+// Gives one event to the console. The back-quote key (with or without Shift)
+// toggles it; while it is open every key press and release belongs to it,
+// with the modifiers the key event carries. Returns true when the console
+// took the event: the program ignores it. Returns false for everything else
+// (and always for SDL_QUIT, mouse, focus and window events): the program
+// handles the event as usual.
+bool ConsoleHandleSDLEvent(DropConsole& console, const SDL_Event& event);

@@ -1,0 +1,176 @@
+// The input adapters: which events the console takes (and so the program
+// never sees), what they do to the console, and the modifiers the console is
+// handed while it handles a key.
+#include "console/GLUTInput.h"
+#include "console/SDLInput.h"
+#include "tests/common/TestWindow.h"
+
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+DropConsole& AdapterConsole(bool open)
+{
+    if (!CurrentConsole) {
+        EXPECT_TRUE(OpenTestWindow(1024, 768));
+        new DropConsole(); // lives until the process ends
+        CurrentConsole->CheckInit();
+    }
+    DropConsole& console = *CurrentConsole;
+    console.bIsOpen = open;
+    console.bIsAnimating = false;
+    console.lines.clear();
+    console.lineLeft = "ab";
+    console.lineRight.clear();
+    console.nScrollPixels = 0;
+    return console;
+}
+
+SDL_Event Key(Uint8 type, SDLKey sym, Uint16 unicode = 0, int mod = KMOD_NONE)
+{
+    SDL_Event e = {};
+    e.type = type;
+    e.key.type = type;
+    e.key.keysym.sym = sym;
+    e.key.keysym.unicode = unicode;
+    e.key.keysym.mod = (SDLMod)mod;
+    return e;
+}
+
+SDL_Event Down(SDLKey sym, Uint16 unicode = 0, int mod = KMOD_NONE)
+{
+    return Key(SDL_KEYDOWN, sym, unicode, mod);
+}
+
+SDL_Event Plain(Uint8 type)
+{
+    SDL_Event e = {};
+    e.type = type;
+    return e;
+}
+
+int programModifiers = 0;
+int ProgramModifiers() { return programModifiers; }
+
+} // namespace
+
+TEST(SDLInput, WhichEventsTheConsoleTakes)
+{
+    struct Row {
+        const char* name;
+        bool open;
+        SDL_Event event;
+        bool taken;
+        bool openAfter;
+        const char* left;
+    };
+    const Row rows[] = {
+        {"closed: back-quote opens", false, Down(SDLK_BACKQUOTE, '`'), true, true, "ab"},
+        {"closed: ~ opens", false, Down(SDLK_BACKQUOTE, '~', KMOD_LSHIFT), true, true, "ab"},
+        {"closed: a letter", false, Down(SDLK_a, 'a'), false, false, "ab"},
+        {"closed: a release", false, Key(SDL_KEYUP, SDLK_BACKQUOTE), false, false, "ab"},
+        {"closed: quit", false, Plain(SDL_QUIT), false, false, "ab"},
+        {"closed: mouse", false, Plain(SDL_MOUSEMOTION), false, false, "ab"},
+        {"open: a letter types", true, Down(SDLK_c, 'c'), true, true, "abc"},
+        {"open: a release", true, Key(SDL_KEYUP, SDLK_c), true, true, "ab"},
+        {"open: Escape types 27", true, Down(SDLK_ESCAPE, 27), true, true, "ab\x1b"},
+        {"open: Left moves", true, Down(SDLK_LEFT), true, true, "a"},
+        {"open: F1 types nothing", true, Down(SDLK_F1), true, true, "ab"},
+        {"open: back-quote closes", true, Down(SDLK_BACKQUOTE, '`'), true, false, "ab"},
+        {"open: quit is the program's", true, Plain(SDL_QUIT), false, true, "ab"},
+        {"open: mouse is the program's", true, Plain(SDL_MOUSEMOTION), false, true, "ab"},
+        {"open: focus is the program's", true, Plain(SDL_ACTIVEEVENT), false, true, "ab"},
+        {"open: resize is the program's", true, Plain(SDL_VIDEORESIZE), false, true, "ab"},
+    };
+    for (const Row& r : rows) {
+        DropConsole& console = AdapterConsole(r.open);
+        EXPECT_EQ(ConsoleHandleSDLEvent(console, r.event), r.taken) << r.name;
+        EXPECT_EQ(console.IsOpen(), r.openAfter) << r.name;
+        EXPECT_EQ(console.lineLeft, r.left) << r.name;
+    }
+}
+
+// The console edits with the modifiers of the key event itself, whatever
+// SDL's current state and whatever modifier source the program installed,
+// and that source is back in place afterwards.
+TEST(SDLInput, ModifiersOfTheKeyEvent)
+{
+    struct Row {
+        const char* name;
+        SDL_Event event;
+        const char* left;
+        const char* right;
+        int scroll;
+    };
+    const Row rows[] = {
+        {"no modifier", Down(SDLK_x, 'x'), "abx", "", 0},
+        {"left ctrl+a", Down(SDLK_a, 'a', KMOD_LCTRL), "", "ab", 0},
+        {"right ctrl+a", Down(SDLK_a, 'a', KMOD_RCTRL), "", "ab", 0},
+        {"ctrl+1 types nothing", Down(SDLK_1, 0, KMOD_LCTRL), "ab", "", 0},
+        {"left shift+up scrolls", Down(SDLK_UP, 0, KMOD_LSHIFT), "ab", "", 14},
+        {"right shift+up scrolls", Down(SDLK_UP, 0, KMOD_RSHIFT), "ab", "", 14},
+        {"left alt+x", Down(SDLK_x, 'x', KMOD_LALT), "ab", "", 0},
+        {"right alt+x", Down(SDLK_x, 'x', KMOD_RALT), "ab", "", 0},
+        {"shift+ctrl+left edits as plain left", Down(SDLK_LEFT, 0, KMOD_LSHIFT | KMOD_RCTRL), "a", "b", 0},
+        {"caps and num lock are no modifiers", Down(SDLK_x, 'X', KMOD_CAPS | KMOD_NUM), "abX", "", 0},
+    };
+    for (const Row& r : rows) {
+        DropConsole& console = AdapterConsole(true);
+        console.getModifiers = ProgramModifiers;
+        programModifiers = MOD_ALT; // would swallow every key if it were asked
+        SDL_SetModState(KMOD_LALT);
+        EXPECT_TRUE(ConsoleHandleSDLEvent(console, r.event)) << r.name;
+        EXPECT_EQ(console.lineLeft, r.left) << r.name;
+        EXPECT_EQ(console.lineRight, r.right) << r.name;
+        EXPECT_EQ(console.nScrollPixels, r.scroll) << r.name;
+        EXPECT_EQ(console.getModifiers, &ProgramModifiers) << r.name;
+    }
+    SDL_SetModState(KMOD_NONE);
+}
+
+// Outside a GLUT callback GLUT reports no modifiers; the GLUT example's
+// end-to-end test drives the adapter from real callbacks.
+TEST(GLUTInput, WhichKeysTheConsoleTakes)
+{
+    if (!glutGet(GLUT_INIT_STATE)) {
+        int argc = 1;
+        char name[] = "test";
+        char* argv[] = {name, nullptr};
+        glutInit(&argc, argv);
+    }
+    struct Row {
+        const char* name;
+        bool open;
+        int key;
+        bool special;
+        bool taken;
+        bool openAfter;
+        const char* left;
+    };
+    const Row rows[] = {
+        {"closed: back-quote opens", false, '`', false, true, true, "ab"},
+        {"closed: ~ opens", false, '~', false, true, true, "ab"},
+        {"closed: a letter", false, 'c', false, false, false, "ab"},
+        {"closed: Left", false, GLUT_KEY_LEFT, true, false, false, "ab"},
+        {"open: a letter types", true, 'c', false, true, true, "abc"},
+        {"open: backspace", true, 8, false, true, true, "a"},
+        {"open: Left moves", true, GLUT_KEY_LEFT, true, true, true, "a"},
+        {"open: Home", true, GLUT_KEY_HOME, true, true, true, ""},
+        {"open: F1 does nothing", true, GLUT_KEY_F1, true, true, true, "ab"},
+        {"open: back-quote closes", true, '`', false, true, false, "ab"},
+        {"open: ~ closes", true, '~', false, true, false, "ab"},
+    };
+    for (const Row& r : rows) {
+        DropConsole& console = AdapterConsole(r.open);
+        console.getModifiers = ProgramModifiers;
+        const bool taken = r.special ? ConsoleGlutSpecial(console, r.key, 0, 0)
+                                     : ConsoleGlutKeyboard(console, (unsigned char)r.key, 0, 0);
+        EXPECT_EQ(taken, r.taken) << r.name;
+        EXPECT_EQ(console.IsOpen(), r.openAfter) << r.name;
+        EXPECT_EQ(console.lineLeft, r.left) << r.name;
+        EXPECT_EQ(console.getModifiers, &ProgramModifiers) << r.name;
+    }
+}
