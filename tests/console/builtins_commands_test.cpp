@@ -193,3 +193,47 @@ TEST(Builtins, RegisteringTwiceIsHarmless)
     EXPECT_EQ(console.viewport[2], 1024);
     EXPECT_TRUE(Type(console, "console.version"));
 }
+
+namespace {
+
+std::vector<int> levelsSeen;
+void SeeLevel(const int& value) { levelsSeen.push_back(value); }
+
+} // namespace
+
+// A bounded variable with a change callback set by each way the console
+// changes variables: typed, loaded from a variable file, run from a script.
+// The clamp note is a Log line just before the echo.
+TEST(Builtins, CallbackAndBoundsForEveryWayOfSetting)
+{
+    DropConsole& console = TestConsole();
+    int& level = ConsoleVars::RegisterCVar<int>("test.level", 5, 0, 10, "Level", SeeLevel);
+    WriteFile("levels.xml", "<cvars>\n<test.level>  7</test.level>\n</cvars>\n");
+    WriteFile("levels.script", "test.level = 11\n");
+
+    struct Row {
+        const char* line;
+        int value;
+        std::vector<std::string> shown;
+    };
+    const Row rows[] = {
+        {"test.level = 3", 3, {"Log: test.level = 3"}},
+        {"test.level = -1", 0, {"Log: test.level is bounded to [0, 10]: -1 clamped to 0",
+                                "Log: test.level = 0"}},
+        {"load levels.xml", 7, {"Log: Loading file \"levels.xml\".", "Function: load levels.xml"}},
+        {"script.run levels.script", 10, {"Log: test.level is bounded to [0, 10]: 11 clamped to 10",
+                                          "Log: test.level = 10", "Function: script.run levels.script"}},
+        {"test.level = 10", 10, {"Log: test.level = 10"}},
+    };
+    for (const Row& r : rows) {
+        console.lines.clear();
+        Type(console, r.line);
+        std::vector<std::string> shown;
+        for (const std::string& line : Shown(console))
+            if (line.compare(0, 9, "Command: ") != 0)
+                shown.push_back(line);
+        EXPECT_EQ(shown, r.shown) << r.line;
+        EXPECT_EQ(level, r.value) << r.line;
+    }
+    EXPECT_EQ(levelsSeen, (std::vector<int>{3, 0, 7, 10}));
+}

@@ -3,6 +3,7 @@
 #include "console/GLFont.h"
 #include "tests/common/TestWindow.h"
 
+#include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -102,6 +103,27 @@ TEST(Font, DestructorReleasesExactlyItsLists)
     EXPECT_TRUE(glIsList(next));
 
     GLFont never(8, 13, 96); // never built: deletes nothing when it goes
+}
+
+// A GLUT program calls glutInit itself; a second one would end the process
+// ("illegal glutInit() reinitialization attempt"). The font uses that GLUT,
+// and once the program has ended GLUT, the font's end does not start it again.
+TEST(Font, GlutStartedAndEndedByTheProgram)
+{
+    ASSERT_TRUE(OpenTestWindow(1024, 768));
+    int argc = 1;
+    char name[] = "program";
+    char* argv[] = {name, nullptr};
+    glutInit(&argc, argv);
+    GLFont* font = new GLFont(8, 13, 96);
+    for (int i = 0; i < 1000 && !GLFontCheckInit(font); i++)
+        usleep(2000);
+    ASSERT_TRUE(font->bInitialized);
+    EXPECT_TRUE(glIsList(font->nListBase));
+
+    glutExit();
+    delete font;
+    EXPECT_EQ(glutGet(GLUT_INIT_STATE), 0);
 }
 
 TEST(Font, TextIsDrawnAsDataGlyphForGlyph)

@@ -238,3 +238,78 @@ TEST(CVarText, CommandHasNoText)
     record->SetFromText("[ 1, 2, 3, 4 ]");
     EXPECT_EQ(run, &Noop);
 }
+
+namespace {
+
+std::vector<int> intsSeen;
+std::vector<float> floatsSeen;
+std::vector<std::string> notes;
+void SeeInt(const int& value) { intsSeen.push_back(value); }
+void SeeFloat(const float& value) { floatsSeen.push_back(value); }
+void Note(const std::string& text) { notes.push_back(text); }
+
+} // namespace
+
+// The callback hears of every change made from text, with the value stored,
+// and of nothing else: a value its type cannot read, the same value again,
+// or a write through the reference.
+TEST(CVar, ChangeCallbackOnRealChangesOnly)
+{
+    int& level = RegisterCVar<int>("test.level", 1, "Level", SeeInt);
+    CVar* const record = RecordOf(GetTrie().Find("test.level"));
+    for (const char* text : {"2", "2", "abc", "7 ", "-3"})
+        record->SetFromText(text);
+    level = 40;
+    EXPECT_EQ(intsSeen, (std::vector<int>{2, 7, -3}));
+    EXPECT_EQ(level, 40);
+
+    std::string& name = RegisterCVar<std::string>("test.name", "a", "Name",
+        +[](const std::string& value) { intsSeen.push_back((int)value.size()); });
+    RecordOf(GetTrie().Find("test.name"))->SetFromText("four");
+    EXPECT_EQ(name, "four");
+    EXPECT_EQ(intsSeen.back(), 4);
+}
+
+// Inclusive bounds: a value outside is clamped, with a note naming the
+// variable and its bounds; values inside, and unreadable text, pass quietly.
+TEST(CVar, BoundsClampWithANote)
+{
+    NoteHandler = Note;
+    int& sides = RegisterCVar<int>("test.sides", 40, 3, 12, "Corners", SeeInt);
+    float& speed = RegisterCVar<float>("test.speed", 1.0f, -0.5f, 2.5f, "Speed", SeeFloat);
+    EXPECT_EQ(sides, 12) << "the initial value is clamped too";
+    CVar* const sidesRecord = RecordOf(GetTrie().Find("test.sides"));
+    CVar* const speedRecord = RecordOf(GetTrie().Find("test.speed"));
+
+    struct Row {
+        CVar* record;
+        const char* text;
+        const char* value; // ValueText afterwards
+        const char* note;  // "" for none
+    };
+    const Row rows[] = {
+        {sidesRecord, "3", "3", ""},
+        {sidesRecord, "12", "12", ""},
+        {sidesRecord, "13", "12", "test.sides is bounded to [3, 12]: 13 clamped to 12"},
+        {sidesRecord, "-2147483648", "3", "test.sides is bounded to [3, 12]: -2147483648 clamped to 3"},
+        {sidesRecord, "x", "3", ""},
+        {speedRecord, "2.5", "2.5", ""},
+        {speedRecord, "-0.75", "-0.5", "test.speed is bounded to [-0.5, 2.5]: -0.75 clamped to -0.5"},
+        {speedRecord, "1e9", "2.5", "test.speed is bounded to [-0.5, 2.5]: 1e+09 clamped to 2.5"},
+    };
+    for (const Row& r : rows) {
+        notes.clear();
+        r.record->SetFromText(r.text);
+        EXPECT_EQ(r.record->ValueText(), r.value) << r.text;
+        EXPECT_EQ(notes, r.note[0] ? std::vector<std::string>{r.note} : std::vector<std::string>{})
+            << r.text;
+    }
+    EXPECT_EQ(intsSeen, (std::vector<int>{3, 12, 3})) << "called with the clamped value";
+    EXPECT_EQ(floatsSeen, (std::vector<float>{2.5f, -0.5f, 2.5f}));
+    EXPECT_EQ(speed, 2.5f);
+
+    // Without a handler the note is dropped; the value is still clamped.
+    NoteHandler = nullptr;
+    sidesRecord->SetFromText("99");
+    EXPECT_EQ(sides, 12);
+}
