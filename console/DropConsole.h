@@ -90,8 +90,8 @@ public:
     std::deque<ConsoleLine> lines;       // newest at the front
     std::deque<ConsoleLine> scriptLines; // recorded script, newest at the front
 
-    // Modifier state as MOD_* bits; the application supplies it from its
-    // window system. Null means no modifiers.
+    // Modifier state as MOD_* bits; null means no modifiers. The input
+    // adapters install their own while they hand a key over.
     int (*getModifiers)();
 
     // Registers the console's settings and (on first use) its built-in
@@ -132,6 +132,8 @@ public:
     // closed. The input adapters call these; modifiers come from getModifiers.
     void SpecialFunc(int key);
     void KeyboardFunc(unsigned char key);
+    // What those keys do: cursor moves, history browsing (GetHistory: the
+    // line at the current position), scroll-back, name completion.
     void CursorLeft();
     void CursorRight();
     void CursorToStart();
@@ -153,9 +155,13 @@ public:
     static void Trim(std::string& text);
 
     // Builtins.cpp
+    // The "help" command: the help file or the default help; per-name help.
     bool Help(std::vector<std::string>* args);
 
     // ConsoleFiles.cpp
+    // The files behind the built-in commands of the same names. An empty
+    // fileName means the name in the matching setting; errors are printed as
+    // Error lines and give false.
     bool HistorySave(const std::string& fileName);
     bool HistoryLoad(const std::string& fileName);
     bool ScriptLoad(const std::string& fileName);
@@ -169,7 +175,7 @@ public:
     bool SettingsLoad(const std::string& fileName);
     bool _LoadExecuteHistory(const std::string& fileName, bool execute);
 
-    // Helpers
+    // Helpers of the above
     void AddFormatted(LineKind kind, const char* format, va_list args);
     void RemoveOwnScriptEntries();
 };
