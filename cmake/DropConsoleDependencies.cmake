@@ -20,6 +20,6 @@ if(NOT TARGET DropConsole::TinyXML)
 endif()
 
 find_package(PkgConfig QUIET)
-if(PkgConfig_FOUND AND NOT TARGET PkgConfig::SDL)
-  pkg_check_modules(SDL QUIET IMPORTED_TARGET sdl)
+if(PkgConfig_FOUND AND NOT TARGET PkgConfig::DROPCONSOLE_SDL)
+  pkg_check_modules(DROPCONSOLE_SDL QUIET IMPORTED_TARGET sdl)
 endif()
