@@ -131,18 +131,16 @@ template <typename T> static void ClampNumber(const CVar& var, T& value)
 template <> void KeepInBounds<int>(const CVar& var, int& value) { ClampNumber(var, value); }
 template <> void KeepInBounds<float>(const CVar& var, float& value) { ClampNumber(var, value); }
 
-// The text is read into a copy, so that the value is compared before it is
-// stored and the callback hears only of real changes.
+// The text is read straight into the value, as for a variable without bounds
+// or callback; the value before is kept so that the callback hears only of
+// real changes.
 template <typename T> static void SetTyped(CVar& var, const std::string& text)
 {
     T& stored = *static_cast<T*>(var.value);
-    T next = stored;
-    var.fromText(&next, text);
-    KeepInBounds<T>(var, next);
-    if (SameValue(next, stored))
-        return;
-    stored = next;
-    if (var.onChange)
+    const T before = stored;
+    var.fromText(&stored, text);
+    KeepInBounds<T>(var, stored);
+    if (var.onChange && !SameValue(before, stored))
         reinterpret_cast<void (*)(const T&)>(var.onChange)(stored);
 }
 
