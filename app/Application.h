@@ -58,4 +58,3 @@ void RegisterAppCommands();
 bool PolyCountCommand(std::vector<std::string>* args);
 bool GenerateCommand(std::vector<std::string>* args);
 bool CameraPosCommand(std::vector<std::string>* args);
-
