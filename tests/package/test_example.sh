@@ -3,7 +3,8 @@
 # outside this tree would be: the libraries are installed into a temporary
 # prefix, examples/NAME is built from it with CMake (find_package) and with
 # pkg-config, and the CMake-built program is driven under a private Xvfb:
-# open the console, set "sides", see the shape change, close, quit.
+# open the console, set "sides" (with Ctrl+A on the way), see the shape
+# change, close, quit.
 #   test_example.sh SOURCE_DIR BUILD_DIR glut|sdl
 SRC=$(readlink -f "${1:?usage: $0 source-dir build-dir glut|sdl}")
 BUILD=$(readlink -f "${2:?}")
@@ -75,7 +76,11 @@ wait_colour 10 10 "$BLACK" "no console yet"
 
 press grave
 wait_colour 10 10 "$BAND" "console opened"
-type_text "sides = 8"
+# Typed out of order: Ctrl+A (the modifier as the window system reports it)
+# puts the cursor at the start of the line.
+type_text "= 8"
+press ctrl+a
+type_text "sides "
 press Return
 wait_colour 318 406 "$ORANGE" "octagon after sides = 8"
 
