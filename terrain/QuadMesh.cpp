@@ -67,7 +67,7 @@ void Terrain::DrawQuad(int x, int z, int s)
         glEnd();
         fanOpen = false;
         if (!countsTaken)
-            quadPolyCount += quadVertexCount - lastFanVertexCount - 2;
+            quadPolyCount += (int)(quadVertexCount - lastFanVertexCount - 2);
         lastFanVertexCount = quadVertexCount;
     }
 }
