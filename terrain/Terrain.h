@@ -7,6 +7,7 @@
 //   Normals.cpp   ComputeNormals, NormalRow (shared with generation)
 //   Activate.cpp  Activate, NeedsRefinement (explicit work stack)
 //   QuadMesh.cpp  DrawQuad, EmitVertex (OpenGL immediate mode)
+//   VertexColor.h the colour every drawing path gives a vertex
 //
 // Sample (row r, column c) is grid[r * kGridStride + c]; in terrain
 // coordinates it lies at x = c, z = r, y = height.
