@@ -201,7 +201,7 @@ bool ConsoleSave(std::vector<std::string>* args)
     return true;
 }
 
-// A file that cannot be read, or holds no variables element, is reported but
+// A file that cannot be read, or holds no <cvars> element, is reported but
 // is not a failure of the command.
 bool ConsoleLoad(std::vector<std::string>* args)
 {
