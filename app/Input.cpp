@@ -9,6 +9,14 @@
 
 void Application::HandleEvent(const SDL_Event& event)
 {
+    // A close request (the window's close button, SIGTERM) ends the loop
+    // whether or not the console is open: dropped, it would leave the program
+    // running until killed and lose the history typed in this run. (The
+    // console's adapter never takes it.)
+    if (event.type == SDL_QUIT) {
+        running = false;
+        return;
+    }
     if (ConsoleHandleSDLEvent(console, event))
         return;
     // While the console is open the view stays still and nothing else acts.
@@ -44,9 +52,6 @@ void Application::HandleEvent(const SDL_Event& event)
         // Offset from the window centre, where UpdateMovement keeps the pointer.
         camera.Rotate((float)((event.motion.x - kWindowWidth / 2) * 0.1),
                       (float)((event.motion.y - kWindowHeight / 2) * 0.1));
-        break;
-    case SDL_QUIT:
-        running = false;
         break;
     default:
         break;

@@ -3,12 +3,12 @@
 # DropConsoleConfig.cmake includes this file).
 #
 #   cvars       TinyXML (variable files)
-#   console     OpenGL; GLUT for the font's glyphs (its only use of GLUT)
+#   console     OpenGL
 #   sdl_input   SDL 1.2, optional: built and installed only when found
-#   glut_input  GLUT
+#   glut_input  GLUT, optional in the same way
 set(OpenGL_GL_PREFERENCE LEGACY)
 find_package(OpenGL REQUIRED)
-find_package(GLUT REQUIRED)
+find_package(GLUT QUIET)
 
 if(NOT TARGET DropConsole::TinyXML)
   find_path(DROPCONSOLE_TINYXML_INCLUDE_DIR tinyxml.h REQUIRED)

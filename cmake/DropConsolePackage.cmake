@@ -10,11 +10,18 @@ set(DROPCONSOLE_VERSION 2.3.0) # what console.version prints
 set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/DropConsole)
 set(pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-set(targets cvars console glut_input)
-set(console_headers console/DropConsole.h console/Stopwatch.h console/GLUTInput.h)
+set(targets cvars console)
+set(console_headers console/DropConsole.h console/Stopwatch.h)
+set(pc_names dropconsole)
+if(TARGET glut_input)
+  list(APPEND targets glut_input)
+  list(APPEND console_headers console/GLUTInput.h)
+  list(APPEND pc_names dropconsole-glut)
+endif()
 if(TARGET sdl_input)
   list(APPEND targets sdl_input)
   list(APPEND console_headers console/SDLInput.h)
+  list(APPEND pc_names dropconsole-sdl)
 endif()
 
 install(TARGETS ${targets} EXPORT DropConsoleTargets
@@ -35,10 +42,6 @@ install(FILES ${PROJECT_BINARY_DIR}/DropConsoleConfig.cmake
 # The .pc files find the prefix from their own place, so that
 # "cmake --install build --prefix P" gives files that point into P.
 file(RELATIVE_PATH pc_to_prefix /prefix/${pkgconfig_dir} /prefix)
-set(pc_names dropconsole dropconsole-glut)
-if(TARGET sdl_input)
-  list(APPEND pc_names dropconsole-sdl)
-endif()
 foreach(name ${pc_names})
   configure_file(cmake/${name}.pc.in ${name}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/${name}.pc DESTINATION ${pkgconfig_dir})
