@@ -13,10 +13,20 @@
 #include "console/DropConsole.h"
 #include "terrain/Terrain.h"
 
+#include <GL/gl.h>
 #include <SDL.h>
 
 const int kWindowWidth = 1024;
 const int kWindowHeight = 768;
+
+// Terrain geometry compiled into a display list from the very calls the
+// immediate drawing makes, replayed every frame until the terrain changes.
+struct PreparedGeometry {
+    GLuint list;           // 0: never compiled
+    unsigned int revision; // Terrain::revision it was compiled from
+    int vertices;          // vertices one replay sends
+    int triangles;         // triangles one replay draws, counted as the drawing counts them
+};
 
 class Application {
 public:
@@ -34,6 +44,10 @@ public:
     float& scaleDiv;   // "terrain.scaleDiv"
     bool mouseCaptured;
     int polyCount; // triangles counted by the strip path
+    PreparedGeometry quadMesh, stripMesh, normalsMesh;
+    // False draws the terrain call by call every frame: the reference the
+    // prepared geometry is tested against.
+    bool replayPrepared;
     bool keyForward, keyLeft, keyBack, keyRight;
 
     // The start-up sequence: variables, commands, first terrain, activation,
@@ -46,6 +60,10 @@ public:
     void HandleEvent(const SDL_Event& event);
     void UpdateMovement();
     void RenderFrame();
+    // The terrain and the normals overlay, replayed from their prepared lists
+    // (recorded first when the terrain changed), or drawn call by call.
+    void DrawTerrain();
+    void DrawNormalsOverlay();
     // Camera x = 0, z = 0, 10 units above the centre sample.
     void PlaceCameraAboveCentre();
 };

@@ -1,6 +1,10 @@
 // RenderFrame: view from the camera, terrain (quadtree fans or full-grid
 // strips), the optional normals overlay, the OpenGL error check, the console
 // on top, and the buffer swap. Allocates nothing and looks nothing up.
+//
+// The terrain's calls are recorded into display lists once per change of the
+// terrain and replayed: under a software renderer the immediate calls cost
+// more than drawing the triangles they describe.
 #include "app/Application.h"
 
 #include <GL/gl.h>
@@ -49,6 +53,92 @@ static void DrawNormals(const Terrain& terrain)
     }
 }
 
+// The one rule for prepared geometry: out of date when never compiled or when
+// the terrain changed after it was.
+static bool IsStale(const PreparedGeometry& geometry, const Terrain& terrain)
+{
+    return geometry.list == 0 || geometry.revision != terrain.revision;
+}
+
+static void BeginRecording(PreparedGeometry& geometry, const Terrain& terrain)
+{
+    if (geometry.list == 0)
+        geometry.list = glGenLists(1);
+    geometry.revision = terrain.revision;
+    glNewList(geometry.list, GL_COMPILE);
+}
+
+// The quadtree counters move when the fans are drawn, not when they are
+// recorded: the recording keeps what one drawing adds and puts them back.
+static void RecordQuadMesh(PreparedGeometry& mesh, Terrain& terrain)
+{
+    const long long vertices = terrain.quadVertexCount;
+    const int polys = terrain.quadPolyCount, lastFan = terrain.lastFanVertexCount;
+    const bool taken = terrain.countsTaken;
+    terrain.countsTaken = false;
+    terrain.quadPolyCount = 0;
+    terrain.lastFanVertexCount = terrain.quadVertexCount;
+    BeginRecording(mesh, terrain);
+    terrain.DrawQuad(0, 0, terrain.size - 1);
+    glEndList();
+    mesh.vertices = (int)(terrain.quadVertexCount - vertices);
+    mesh.triangles = terrain.quadPolyCount;
+    terrain.quadVertexCount = vertices;
+    terrain.quadPolyCount = polys;
+    terrain.lastFanVertexCount = lastFan;
+    terrain.countsTaken = taken;
+}
+
+// What DrawQuad does to the counters, for a replay of its recording.
+static void CountQuadMesh(const PreparedGeometry& mesh, Terrain& terrain)
+{
+    if (!terrain.countsTaken)
+        terrain.quadPolyCount += mesh.triangles;
+    terrain.quadVertexCount += mesh.vertices;
+    terrain.lastFanVertexCount = terrain.quadVertexCount;
+}
+
+void Application::DrawTerrain()
+{
+    if (!replayPrepared) {
+        if (drawQuad)
+            terrain.DrawQuad(0, 0, terrain.size - 1);
+        else
+            polyCount = DrawStrips(terrain);
+        return;
+    }
+    if (drawQuad) {
+        if (IsStale(quadMesh, terrain))
+            RecordQuadMesh(quadMesh, terrain);
+        glCallList(quadMesh.list);
+        CountQuadMesh(quadMesh, terrain);
+    } else {
+        if (IsStale(stripMesh, terrain)) {
+            BeginRecording(stripMesh, terrain);
+            stripMesh.triangles = DrawStrips(terrain);
+            glEndList();
+            stripMesh.vertices = stripMesh.triangles; // a vertex per counted triangle
+        }
+        glCallList(stripMesh.list);
+        polyCount = stripMesh.triangles;
+    }
+}
+
+void Application::DrawNormalsOverlay()
+{
+    if (!replayPrepared) {
+        DrawNormals(terrain);
+        return;
+    }
+    if (IsStale(normalsMesh, terrain)) {
+        BeginRecording(normalsMesh, terrain);
+        DrawNormals(terrain);
+        glEndList();
+        normalsMesh.vertices = 2 * terrain.size * terrain.size;
+    }
+    glCallList(normalsMesh.list);
+}
+
 void Application::RenderFrame()
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -63,14 +153,11 @@ void Application::RenderFrame()
     glTranslatef((float)(-terrain.size * 0.5), 0.0f, (float)(-terrain.size * 0.5));
 
     polyCount = 0;
-    if (drawQuad) {
-        terrain.DrawQuad(0, 0, terrain.size - 1);
+    DrawTerrain();
+    if (drawQuad)
         terrain.countsTaken = true;
-    } else {
-        polyCount = DrawStrips(terrain);
-    }
     if (drawNormals)
-        DrawNormals(terrain);
+        DrawNormalsOverlay();
 
     const GLenum err = glGetError();
     if (err != GL_NO_ERROR) {

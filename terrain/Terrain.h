@@ -37,10 +37,15 @@ public:
     // nothing; `grid` always holds the results.
     float scratch[kGridSize * kGridStride];
     int activatePeakFrames; // deepest neighbour stack of the last Activate (6-byte frames)
+    // Counts every change of heights, normals or active marks, so that
+    // geometry prepared from the grid can tell it is out of date. Code that
+    // writes `grid` directly calls Changed afterwards.
+    unsigned int revision;
 
     Terrain();
 
     TerrainVertex& At(int row, int column) { return grid[row * kGridStride + column]; }
+    void Changed() { revision++; }
     const TerrainVertex& At(int row, int column) const { return grid[row * kGridStride + column]; }
 
     // Diamond-square from a generator seeded with the time in seconds, then

@@ -199,6 +199,7 @@ TEST(RenderText, CursorSitsUnderTheCharacterRightOfIt)
     DropConsole& con = OpenConsole();
     con.lineLeft = "a";
     con.lineRight = "bc";
+    AgeTimer(con.blinkTimer, 0.0); // visible half, however long the set-up took
     DrawFrame(con);
     const Cell b = GlyphCell('b'), underscore = GlyphCell('_');
     Cell both;
