@@ -19,10 +19,12 @@
 const int kWindowWidth = 1024;
 const int kWindowHeight = 768;
 
-// Terrain geometry compiled into a display list from the very calls the
-// immediate drawing makes, replayed every frame until the terrain changes.
+// Terrain geometry prepared from the grid and replayed every frame until the
+// terrain changes: a display list recorded from the very calls the immediate
+// drawing makes, or (strips) a vertex buffer holding the same values.
 struct PreparedGeometry {
     GLuint list;           // 0: never compiled
+    GLuint buffer;         // vertex buffer instead of a list (the strips), 0: none yet
     unsigned int revision; // Terrain::revision it was compiled from
     int vertices;          // vertices one replay sends
     int triangles;         // triangles one replay draws, counted as the drawing counts them

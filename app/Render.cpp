@@ -4,12 +4,18 @@
 //
 // The terrain's calls are recorded into display lists once per change of the
 // terrain and replayed: under a software renderer the immediate calls cost
-// more than drawing the triangles they describe.
+// more than drawing the triangles they describe. The strips go to a vertex
+// buffer instead, drawn as the same strips: a display list would store them
+// as separate triangles, whose outlines differ in wireframe.
+#define GL_GLEXT_PROTOTYPES
 #include "app/Application.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
+#include <cstddef>
 #include <cstdio>
+#include <vector>
 
 static void SendSample(const TerrainVertex& v, int column, int row)
 {
@@ -57,7 +63,7 @@ static void DrawNormals(const Terrain& terrain)
 // the terrain changed after it was.
 static bool IsStale(const PreparedGeometry& geometry, const Terrain& terrain)
 {
-    return geometry.list == 0 || geometry.revision != terrain.revision;
+    return (geometry.list == 0 && geometry.buffer == 0) || geometry.revision != terrain.revision;
 }
 
 static void BeginRecording(PreparedGeometry& geometry, const Terrain& terrain)
@@ -66,6 +72,61 @@ static void BeginRecording(PreparedGeometry& geometry, const Terrain& terrain)
         geometry.list = glGenLists(1);
     geometry.revision = terrain.revision;
     glNewList(geometry.list, GL_COMPILE);
+}
+
+// The values DrawStrips sends, vertex by vertex, in its order.
+struct StripVertex {
+    float nx, ny, nz;
+    float r, g, b;
+    float x, y, z;
+};
+
+static void PrepareStrips(PreparedGeometry& strips, const Terrain& terrain)
+{
+    const int n = terrain.size;
+    std::vector<StripVertex> vertices((size_t)(n - 1) * n * 2);
+    StripVertex* out = vertices.data();
+    for (int r = 0; r < n - 1; r++)
+        for (int c = 0; c < n; c++)
+            for (int row = r; row <= r + 1; row++) {
+                const TerrainVertex& v = terrain.At(row, c);
+                const Vec3& m = v.normal;
+                *out++ = StripVertex{m.x, m.y, m.z, m.x * m.x, m.y * m.y, m.z * m.z,
+                                     (float)c, v.height, (float)row};
+            }
+    if (strips.buffer == 0)
+        glGenBuffers(1, &strips.buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, strips.buffer);
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(vertices.size() * sizeof(StripVertex)),
+                 vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    strips.revision = terrain.revision;
+    strips.vertices = (int)vertices.size();
+    strips.triangles = strips.vertices; // counted as DrawStrips counts: 2 per column
+}
+
+static void ReplayStrips(const PreparedGeometry& strips, int rows)
+{
+    static GLint first[kGridSize];
+    static GLsizei count[kGridSize];
+    const GLsizei perStrip = 2 * (rows + 1);
+    for (int r = 0; r < rows; r++) {
+        first[r] = r * perStrip;
+        count[r] = perStrip;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, strips.buffer);
+    const GLsizei stride = sizeof(StripVertex);
+    glNormalPointer(GL_FLOAT, stride, (const void*)offsetof(StripVertex, nx));
+    glColorPointer(3, GL_FLOAT, stride, (const void*)offsetof(StripVertex, r));
+    glVertexPointer(3, GL_FLOAT, stride, (const void*)offsetof(StripVertex, x));
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glMultiDrawArrays(GL_TRIANGLE_STRIP, first, count, rows);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 // The quadtree counters move when the fans are drawn, not when they are
@@ -113,13 +174,9 @@ void Application::DrawTerrain()
         glCallList(quadMesh.list);
         CountQuadMesh(quadMesh, terrain);
     } else {
-        if (IsStale(stripMesh, terrain)) {
-            BeginRecording(stripMesh, terrain);
-            stripMesh.triangles = DrawStrips(terrain);
-            glEndList();
-            stripMesh.vertices = stripMesh.triangles; // a vertex per counted triangle
-        }
-        glCallList(stripMesh.list);
+        if (IsStale(stripMesh, terrain))
+            PrepareStrips(stripMesh, terrain);
+        ReplayStrips(stripMesh, terrain.size - 1);
         polyCount = stripMesh.triangles;
     }
 }
