@@ -268,6 +268,7 @@ static void RedrawTextCache(DropConsole& con, int layoutH, unsigned long long ke
     cache.layoutHeight = layoutH;
     cache.key = key;
     cache.valid = true;
+    cache.redraws++;
 }
 
 // The cached rows over the band of height H: moved up by the difference to

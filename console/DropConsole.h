@@ -44,6 +44,7 @@ struct ConsoleTextCache {
     int layoutHeight;         // band height the rows were laid out for
     unsigned long long key;   // fingerprint of what was drawn; see TextCacheKey
     bool valid;               // the texture holds the rows of `key`
+    int redraws;              // times the rows were drawn into the texture
 };
 
 class DropConsole {
