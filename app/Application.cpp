@@ -30,7 +30,7 @@ Application::Application()
       scaleDiv(RegisterCVar<float>("terrain.scaleDiv", 2.5f, "Smoothness of generation")),
       mouseCaptured(false),
       polyCount(0),
-      quadMesh{0, 0, 0, 0, 0}, stripMesh{0, 0, 0, 0, 0}, normalsMesh{0, 0, 0, 0, 0},
+      quadMesh(), stripMesh(), normalsMesh(),
       replayPrepared(true),
       keyForward(false), keyLeft(false), keyBack(false), keyRight(false)
 {

@@ -20,12 +20,16 @@ const int kWindowWidth = 1024;
 const int kWindowHeight = 768;
 
 // Terrain geometry prepared from the grid and replayed every frame until the
-// terrain changes: a display list recorded from the very calls the immediate
-// drawing makes, or (strips) a vertex buffer holding the same values.
+// terrain changes: the quadtree fans and the strips as vertex buffers drawn as
+// the same fans and strips, the normals overlay as a display list recorded
+// from its immediate calls.
 struct PreparedGeometry {
-    GLuint list;           // 0: never compiled
-    GLuint buffer;         // vertex buffer instead of a list (the strips), 0: none yet
-    unsigned int revision; // Terrain::revision it was compiled from
+    GLuint list;           // display list, 0: none
+    GLuint buffer;         // vertex buffer of MeshVertex, 0: none
+    std::vector<GLint> first;   // per primitive of the buffer: first vertex
+    std::vector<GLsizei> count; // and vertex count
+    bool prepared;         // false: never prepared
+    unsigned int revision; // Terrain::revision it was prepared from
     int vertices;          // vertices one replay sends
     int triangles;         // triangles one replay draws, counted as the drawing counts them
 };

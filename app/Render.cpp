@@ -2,11 +2,13 @@
 // strips), the optional normals overlay, the OpenGL error check, the console
 // on top, and the buffer swap. Allocates nothing and looks nothing up.
 //
-// The terrain's calls are recorded into display lists once per change of the
-// terrain and replayed: under a software renderer the immediate calls cost
-// more than drawing the triangles they describe. The strips go to a vertex
-// buffer instead, drawn as the same strips: a display list would store them
-// as separate triangles, whose outlines differ in wireframe.
+// The terrain is prepared once per change of the terrain and replayed: under
+// a software renderer the immediate calls cost more than drawing the
+// triangles they describe. Fans and strips go to vertex buffers and are drawn
+// as the same fans and strips, with the values the immediate calls send. (A
+// display list would store them as separate triangles, whose outlines differ
+// in wireframe, and takes several times longer to record.) The overlay's
+// lines are recorded into a display list.
 #define GL_GLEXT_PROTOTYPES
 #include "app/Application.h"
 
@@ -59,79 +61,57 @@ static void DrawNormals(const Terrain& terrain)
     }
 }
 
-// The one rule for prepared geometry: out of date when never compiled or when
-// the terrain changed after it was.
+// The one rule for prepared geometry: out of date when never prepared or
+// when the terrain changed after it was.
 static bool IsStale(const PreparedGeometry& geometry, const Terrain& terrain)
 {
-    return (geometry.list == 0 && geometry.buffer == 0) || geometry.revision != terrain.revision;
+    return !geometry.prepared || geometry.revision != terrain.revision;
 }
 
-static void BeginRecording(PreparedGeometry& geometry, const Terrain& terrain)
+static void Prepared(PreparedGeometry& geometry, const Terrain& terrain)
 {
-    if (geometry.list == 0)
-        geometry.list = glGenLists(1);
+    geometry.prepared = true;
     geometry.revision = terrain.revision;
-    glNewList(geometry.list, GL_COMPILE);
+}
+
+static void Upload(PreparedGeometry& geometry, const std::vector<MeshVertex>& vertices)
+{
+    if (geometry.buffer == 0)
+        glGenBuffers(1, &geometry.buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, geometry.buffer);
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(vertices.size() * sizeof(MeshVertex)),
+                 vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    geometry.vertices = (int)vertices.size();
 }
 
 // The values DrawStrips sends, vertex by vertex, in its order.
-struct StripVertex {
-    float nx, ny, nz;
-    float r, g, b;
-    float x, y, z;
-};
-
 static void PrepareStrips(PreparedGeometry& strips, const Terrain& terrain)
 {
     const int n = terrain.size;
-    std::vector<StripVertex> vertices((size_t)(n - 1) * n * 2);
-    StripVertex* out = vertices.data();
-    for (int r = 0; r < n - 1; r++)
+    std::vector<MeshVertex> vertices((size_t)(n - 1) * n * 2);
+    MeshVertex* out = vertices.data();
+    strips.first.clear();
+    strips.count.clear();
+    for (int r = 0; r < n - 1; r++) {
+        strips.first.push_back((GLint)(out - vertices.data()));
+        strips.count.push_back(2 * n);
         for (int c = 0; c < n; c++)
             for (int row = r; row <= r + 1; row++) {
                 const TerrainVertex& v = terrain.At(row, c);
                 const Vec3& m = v.normal;
-                *out++ = StripVertex{m.x, m.y, m.z, m.x * m.x, m.y * m.y, m.z * m.z,
-                                     (float)c, v.height, (float)row};
+                *out++ = MeshVertex{m.x, m.y, m.z, m.x * m.x, m.y * m.y, m.z * m.z,
+                                    (float)c, v.height, (float)row};
             }
-    if (strips.buffer == 0)
-        glGenBuffers(1, &strips.buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, strips.buffer);
-    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(vertices.size() * sizeof(StripVertex)),
-                 vertices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    strips.revision = terrain.revision;
-    strips.vertices = (int)vertices.size();
-    strips.triangles = strips.vertices; // counted as DrawStrips counts: 2 per column
-}
-
-static void ReplayStrips(const PreparedGeometry& strips, int rows)
-{
-    static GLint first[kGridSize];
-    static GLsizei count[kGridSize];
-    const GLsizei perStrip = 2 * (rows + 1);
-    for (int r = 0; r < rows; r++) {
-        first[r] = r * perStrip;
-        count[r] = perStrip;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, strips.buffer);
-    const GLsizei stride = sizeof(StripVertex);
-    glNormalPointer(GL_FLOAT, stride, (const void*)offsetof(StripVertex, nx));
-    glColorPointer(3, GL_FLOAT, stride, (const void*)offsetof(StripVertex, r));
-    glVertexPointer(3, GL_FLOAT, stride, (const void*)offsetof(StripVertex, x));
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glMultiDrawArrays(GL_TRIANGLE_STRIP, first, count, rows);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    Upload(strips, vertices);
+    strips.triangles = strips.vertices; // counted as DrawStrips counts: 2 per column
+    Prepared(strips, terrain);
 }
 
 // The quadtree counters move when the fans are drawn, not when they are
-// recorded: the recording keeps what one drawing adds and puts them back.
-static void RecordQuadMesh(PreparedGeometry& mesh, Terrain& terrain)
+// prepared: the recording keeps what one drawing adds and puts them back.
+static void PrepareQuadMesh(PreparedGeometry& mesh, Terrain& terrain)
 {
     const long long vertices = terrain.quadVertexCount;
     const int polys = terrain.quadPolyCount, lastFan = terrain.lastFanVertexCount;
@@ -139,15 +119,20 @@ static void RecordQuadMesh(PreparedGeometry& mesh, Terrain& terrain)
     terrain.countsTaken = false;
     terrain.quadPolyCount = 0;
     terrain.lastFanVertexCount = terrain.quadVertexCount;
-    BeginRecording(mesh, terrain);
+    FanRecording fans;
+    terrain.recording = &fans;
     terrain.DrawQuad(0, 0, terrain.size - 1);
-    glEndList();
-    mesh.vertices = (int)(terrain.quadVertexCount - vertices);
+    terrain.recording = nullptr;
     mesh.triangles = terrain.quadPolyCount;
     terrain.quadVertexCount = vertices;
     terrain.quadPolyCount = polys;
     terrain.lastFanVertexCount = lastFan;
     terrain.countsTaken = taken;
+
+    Upload(mesh, fans.vertices);
+    mesh.first.assign(fans.first.begin(), fans.first.end());
+    mesh.count.assign(fans.count.begin(), fans.count.end());
+    Prepared(mesh, terrain);
 }
 
 // What DrawQuad does to the counters, for a replay of its recording.
@@ -157,6 +142,24 @@ static void CountQuadMesh(const PreparedGeometry& mesh, Terrain& terrain)
         terrain.quadPolyCount += mesh.triangles;
     terrain.quadVertexCount += mesh.vertices;
     terrain.lastFanVertexCount = terrain.quadVertexCount;
+}
+
+static void ReplayBuffer(const PreparedGeometry& geometry, GLenum mode)
+{
+    glBindBuffer(GL_ARRAY_BUFFER, geometry.buffer);
+    const GLsizei stride = sizeof(MeshVertex);
+    glNormalPointer(GL_FLOAT, stride, (const void*)offsetof(MeshVertex, nx));
+    glColorPointer(3, GL_FLOAT, stride, (const void*)offsetof(MeshVertex, r));
+    glVertexPointer(3, GL_FLOAT, stride, (const void*)offsetof(MeshVertex, x));
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glMultiDrawArrays(mode, geometry.first.data(), geometry.count.data(),
+                      (GLsizei)geometry.first.size());
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 void Application::DrawTerrain()
@@ -170,13 +173,13 @@ void Application::DrawTerrain()
     }
     if (drawQuad) {
         if (IsStale(quadMesh, terrain))
-            RecordQuadMesh(quadMesh, terrain);
-        glCallList(quadMesh.list);
+            PrepareQuadMesh(quadMesh, terrain);
+        ReplayBuffer(quadMesh, GL_TRIANGLE_FAN);
         CountQuadMesh(quadMesh, terrain);
     } else {
         if (IsStale(stripMesh, terrain))
             PrepareStrips(stripMesh, terrain);
-        ReplayStrips(stripMesh, terrain.size - 1);
+        ReplayBuffer(stripMesh, GL_TRIANGLE_STRIP);
         polyCount = stripMesh.triangles;
     }
 }
@@ -188,10 +191,13 @@ void Application::DrawNormalsOverlay()
         return;
     }
     if (IsStale(normalsMesh, terrain)) {
-        BeginRecording(normalsMesh, terrain);
+        if (normalsMesh.list == 0)
+            normalsMesh.list = glGenLists(1);
+        glNewList(normalsMesh.list, GL_COMPILE);
         DrawNormals(terrain);
         glEndList();
         normalsMesh.vertices = 2 * terrain.size * terrain.size;
+        Prepared(normalsMesh, terrain);
     }
     glCallList(normalsMesh.list);
 }

@@ -6,7 +6,8 @@
 //   Generate.cpp  Generate, GenerateFromSeed, DiamondSquare, Smooth
 //   Normals.cpp   ComputeNormals, NormalRow (shared with generation)
 //   Activate.cpp  Activate, NeedsRefinement (explicit work stack)
-//   QuadMesh.cpp  DrawQuad, EmitVertex (OpenGL immediate mode)
+//   QuadMesh.cpp  DrawQuad, BeginFan, EmitVertex, EndFan (OpenGL immediate
+//                 mode, or kept in a FanRecording)
 //
 // Sample (row r, column c) is grid[r * kGridStride + c]; in terrain
 // coordinates it lies at x = c, z = r, y = height.
@@ -14,10 +15,25 @@
 
 #include "terrain/Vec3.h"
 
+#include <vector>
+
 struct TerrainVertex {
     float height;
     Vec3 normal;
     bool active;
+};
+
+// One vertex as the drawing sends it: normal, colour, position.
+struct MeshVertex {
+    float nx, ny, nz;
+    float r, g, b;
+    float x, y, z;
+};
+
+// DrawQuad's fans kept instead of sent: fan i is count[i] vertices from first[i].
+struct FanRecording {
+    std::vector<MeshVertex> vertices;
+    std::vector<int> first, count;
 };
 
 const int kGridSize = 513;   // samples per side; kGridSize - 1 is a power of two
@@ -41,6 +57,9 @@ public:
     // geometry prepared from the grid can tell it is out of date. Code that
     // writes `grid` directly calls Changed afterwards.
     unsigned int revision;
+    // Null: DrawQuad sends its fans to OpenGL. Otherwise they are appended
+    // here, vertex for vertex, and the counters move just the same.
+    FanRecording* recording;
 
     Terrain();
 
@@ -66,7 +85,9 @@ public:
 
     // Draws the adaptive mesh of block (x, z, s) as triangle fans.
     void DrawQuad(int x, int z, int s);
+    void BeginFan();
     void EmitVertex(int column, int row);
+    void EndFan();
 };
 
 // The generator behind Generate: yields integers 0 to 32767. (Generate draws
