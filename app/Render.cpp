@@ -19,12 +19,12 @@
 #include <cstdio>
 #include <vector>
 
-static void SendSample(const TerrainVertex& v, int column, int row)
+static void SendSample(const Terrain& terrain, int column, int row)
 {
-    const Vec3& n = v.normal;
-    glNormal3f(n.x, n.y, n.z);
-    glColor3f(n.x * n.x, n.y * n.y, n.z * n.z);
-    glVertex3f((float)column, v.height, (float)row);
+    const MeshVertex v = terrain.MeshVertexAt(column, row);
+    glNormal3f(v.nx, v.ny, v.nz);
+    glColor3f(v.r, v.g, v.b);
+    glVertex3f(v.x, v.y, v.z);
 }
 
 // One strip per row pair; counts 2 per column, as the polyCount command reports.
@@ -34,8 +34,8 @@ static int DrawStrips(const Terrain& terrain)
     for (int r = 0; r < terrain.size - 1; r++) {
         glBegin(GL_TRIANGLE_STRIP);
         for (int c = 0; c < terrain.size; c++) {
-            SendSample(terrain.At(r, c), c, r);
-            SendSample(terrain.At(r + 1, c), c, r + 1);
+            SendSample(terrain, c, r);
+            SendSample(terrain, c, r + 1);
             count += 2;
         }
         glEnd();
@@ -96,13 +96,10 @@ static void PrepareStrips(PreparedGeometry& strips, const Terrain& terrain)
     for (int r = 0; r < n - 1; r++) {
         strips.first.push_back((GLint)(out - vertices.data()));
         strips.count.push_back(2 * n);
-        for (int c = 0; c < n; c++)
-            for (int row = r; row <= r + 1; row++) {
-                const TerrainVertex& v = terrain.At(row, c);
-                const Vec3& m = v.normal;
-                *out++ = MeshVertex{m.x, m.y, m.z, m.x * m.x, m.y * m.y, m.z * m.z,
-                                    (float)c, v.height, (float)row};
-            }
+        for (int c = 0; c < n; c++) {
+            *out++ = terrain.MeshVertexAt(c, r);
+            *out++ = terrain.MeshVertexAt(c, r + 1);
+        }
     }
     Upload(strips, vertices);
     strips.triangles = strips.vertices; // counted as DrawStrips counts: 2 per column

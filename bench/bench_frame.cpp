@@ -67,24 +67,14 @@ static Application& BenchApp()
     return *app;
 }
 
-struct FloorVertex {
-    float nx, ny, nz;
-    float r, g, b;
-    float x, y, z;
-};
-
 // Every sample once, row by row: the floors index into it.
-static std::vector<FloorVertex> GridVertices(const Terrain& t)
+static std::vector<MeshVertex> GridVertices(const Terrain& t)
 {
-    std::vector<FloorVertex> vertices;
+    std::vector<MeshVertex> vertices;
     vertices.reserve((size_t)t.size * t.size);
     for (int r = 0; r < t.size; r++)
-        for (int c = 0; c < t.size; c++) {
-            const TerrainVertex& v = t.At(r, c);
-            const Vec3& n = v.normal;
-            vertices.push_back(FloorVertex{n.x, n.y, n.z, n.x * n.x, n.y * n.y, n.z * n.z,
-                                           (float)c, v.height, (float)r});
-        }
+        for (int c = 0; c < t.size; c++)
+            vertices.push_back(t.MeshVertexAt(c, r));
     return vertices;
 }
 
@@ -161,19 +151,19 @@ struct FanWalk {
 static void RunFloor(benchmark::State& state, const std::vector<GLuint>& indices)
 {
     Application& app = BenchApp();
-    const std::vector<FloorVertex> vertices = GridVertices(app.terrain);
+    const std::vector<MeshVertex> vertices = GridVertices(app.terrain);
     GLuint buffers[2] = {0, 0};
     glGenBuffers(2, buffers);
     glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(vertices.size() * sizeof(FloorVertex)),
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(vertices.size() * sizeof(MeshVertex)),
                  vertices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(indices.size() * sizeof(GLuint)),
                  indices.data(), GL_STATIC_DRAW);
-    const GLsizei stride = sizeof(FloorVertex);
-    glNormalPointer(GL_FLOAT, stride, (const void*)offsetof(FloorVertex, nx));
-    glColorPointer(3, GL_FLOAT, stride, (const void*)offsetof(FloorVertex, r));
-    glVertexPointer(3, GL_FLOAT, stride, (const void*)offsetof(FloorVertex, x));
+    const GLsizei stride = sizeof(MeshVertex);
+    glNormalPointer(GL_FLOAT, stride, (const void*)offsetof(MeshVertex, nx));
+    glColorPointer(3, GL_FLOAT, stride, (const void*)offsetof(MeshVertex, r));
+    glVertexPointer(3, GL_FLOAT, stride, (const void*)offsetof(MeshVertex, x));
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glEnableClientState(GL_VERTEX_ARRAY);

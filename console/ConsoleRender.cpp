@@ -260,7 +260,18 @@ static void RedrawTextCache(DropConsole& con, int layoutH, unsigned long long ke
     glClear(GL_COLOR_BUFFER_BIT);
     TextScissor(con, layoutH);
     glEnable(GL_SCISSOR_TEST);
-    DrawLogRows(con, layoutH);
+    // A flush every few rows: the software renderer holds memory for every
+    // glyph it has not drawn yet, some 20 KB each, and the C library keeps
+    // what it once held.
+    GLFont* font = con.pFont;
+    int rows = 0;
+    WalkLogRows(con, layoutH, [font, &rows](int x, int y, const char* text, int columns,
+                                            const ConsoleVars::GLColor& colour) {
+        SetColor(colour);
+        font->PrintAtRaster(x, y, "%.*s", columns, text);
+        if (++rows % 8 == 0)
+            glFlush();
+    });
     glPopAttrib();
 
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, (GLuint)drawFramebuffer);

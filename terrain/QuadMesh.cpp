@@ -23,15 +23,13 @@ void Terrain::BeginFan()
 
 void Terrain::EmitVertex(int column, int row)
 {
-    const TerrainVertex& v = At(row, column);
-    const Vec3& n = v.normal;
+    const MeshVertex v = MeshVertexAt(column, row);
     if (recording) {
-        recording->vertices.push_back(MeshVertex{n.x, n.y, n.z, n.x * n.x, n.y * n.y, n.z * n.z,
-                                                 (float)column, v.height, (float)row});
+        recording->vertices.push_back(v);
     } else {
-        glColor3f(n.x * n.x, n.y * n.y, n.z * n.z);
-        glNormal3f(n.x, n.y, n.z);
-        glVertex3f((float)column, v.height, (float)row);
+        glColor3f(v.r, v.g, v.b);
+        glNormal3f(v.nx, v.ny, v.nz);
+        glVertex3f(v.x, v.y, v.z);
     }
     quadVertexCount++;
 }

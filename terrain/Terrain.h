@@ -65,6 +65,14 @@ public:
 
     TerrainVertex& At(int row, int column) { return grid[row * kGridStride + column]; }
     void Changed() { revision++; }
+    // Sample (row, column) as the drawing sends it: colour = squared normal.
+    MeshVertex MeshVertexAt(int column, int row) const
+    {
+        const TerrainVertex& v = At(row, column);
+        const Vec3& n = v.normal;
+        return MeshVertex{n.x, n.y, n.z, n.x * n.x, n.y * n.y, n.z * n.z,
+                          (float)column, v.height, (float)row};
+    }
     const TerrainVertex& At(int row, int column) const { return grid[row * kGridStride + column]; }
 
     // Diamond-square from a generator seeded with the time in seconds, then
