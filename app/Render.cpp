@@ -111,7 +111,8 @@ static void PrepareStrips(PreparedGeometry& strips, const Terrain& terrain)
 static void PrepareQuadMesh(PreparedGeometry& mesh, Terrain& terrain)
 {
     const long long vertices = terrain.quadVertexCount;
-    const int polys = terrain.quadPolyCount, lastFan = terrain.lastFanVertexCount;
+    const int polys = terrain.quadPolyCount;
+    const long long lastFan = terrain.lastFanVertexCount;
     const bool taken = terrain.countsTaken;
     terrain.countsTaken = false;
     terrain.quadPolyCount = 0;

@@ -26,6 +26,7 @@
 // drawing is timed, not queued. scripts/bench prints the ratios.
 #define GL_GLEXT_PROTOTYPES
 #include "app/Application.h"
+#include "terrain/VertexColor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,6 +11,7 @@
 // user text is never a format.
 #define GL_GLEXT_PROTOTYPES
 #include "console/DropConsole.h"
+#include "console/Font8x13.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -156,9 +157,9 @@ static void TextScissor(const DropConsole& con, int H)
     glScissor(1, Hv - H + 1, con.viewport[2], H - con.nVertMargin);
 }
 
-// GLUT's 8 x 13 glyphs reach 3 pixels below their raster position and 10
-// above it.
-static const int kGlyphDescent = 3, kGlyphAscent = 10;
+// The font's glyphs reach 3 pixels below their raster position and 10 above
+// it (8 x 14 bitmaps with the origin 3 rows above the bottom).
+static const int kGlyphDescent = 3, kGlyphAscent = kFont8x13Rows - kGlyphDescent - 1;
 
 // The band height the log rows are laid out for when the band is H high.
 // Rows laid out for the open band and moved with a sliding band show exactly

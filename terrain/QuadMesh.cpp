@@ -10,6 +10,7 @@
 // quadrant is opened by the midpoint before its corner and closed by the one
 // after it, which is the next quadrant's opening midpoint.
 #include "terrain/Terrain.h"
+#include "terrain/VertexColor.h"
 
 #include <GL/gl.h>
 
@@ -88,7 +89,7 @@ void Terrain::DrawQuad(int x, int z, int s)
         EndFan();
         fanOpen = false;
         if (!countsTaken)
-            quadPolyCount += quadVertexCount - lastFanVertexCount - 2;
+            quadPolyCount += (int)(quadVertexCount - lastFanVertexCount - 2);
         lastFanVertexCount = quadVertexCount;
     }
 }

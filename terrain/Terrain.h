@@ -8,12 +8,14 @@
 //   Activate.cpp  Activate, NeedsRefinement (explicit work stack)
 //   QuadMesh.cpp  DrawQuad, BeginFan, EmitVertex, EndFan (OpenGL immediate
 //                 mode, or kept in a FanRecording)
+//   VertexColor.h the colour every drawing path gives a vertex
 //
 // Sample (row r, column c) is grid[r * kGridStride + c]; in terrain
 // coordinates it lies at x = c, z = r, y = height.
 #pragma once
 
 #include "terrain/Vec3.h"
+#include "terrain/VertexColor.h"
 
 #include <vector>
 
@@ -41,10 +43,12 @@ const int kGridStride = 513; // row stride of grid, always the capacity
 
 class Terrain {
 public:
-    int quadPolyCount;      // triangles of the first quadtree-drawn frame
-    int quadVertexCount;    // vertices emitted by the quadtree drawer since start-up
-    bool countsTaken;       // set after the first quadtree-drawn frame
-    int lastFanVertexCount; // quadVertexCount when the last fan ended
+    int quadPolyCount;            // triangles of the first quadtree-drawn frame
+    // The vertex counts are 64-bit: at about 100,000 vertices a frame a 32-bit
+    // count overflows after five or six minutes at 60 frames a second.
+    long long quadVertexCount;    // vertices emitted by the quadtree drawer since start-up
+    bool countsTaken;             // set after the first quadtree-drawn frame
+    long long lastFanVertexCount; // quadVertexCount when the last fan ended
     int size;               // samples per side in use: 513
     TerrainVertex grid[kGridSize * kGridStride];
     bool normalsValid;      // every normal matches the current heights
@@ -65,12 +69,13 @@ public:
 
     TerrainVertex& At(int row, int column) { return grid[row * kGridStride + column]; }
     void Changed() { revision++; }
-    // Sample (row, column) as the drawing sends it: colour = squared normal.
+    // Sample (row, column) as every drawing sends it: normal, VertexColor, position.
     MeshVertex MeshVertexAt(int column, int row) const
     {
         const TerrainVertex& v = At(row, column);
         const Vec3& n = v.normal;
-        return MeshVertex{n.x, n.y, n.z, n.x * n.x, n.y * n.y, n.z * n.z,
+        const Vec3 color = VertexColor(n);
+        return MeshVertex{n.x, n.y, n.z, color.x, color.y, color.z,
                           (float)column, v.height, (float)row};
     }
     const TerrainVertex& At(int row, int column) const { return grid[row * kGridStride + column]; }

@@ -146,7 +146,7 @@ TEST(Render, QuadtreeCountsTakenOnce)
     app.RenderFrame();
     EXPECT_TRUE(app.terrain.countsTaken);
     const int polys = app.terrain.quadPolyCount;
-    const int verts = app.terrain.quadVertexCount;
+    const long long verts = app.terrain.quadVertexCount;
     EXPECT_GT(polys, 0);
     EXPECT_GT(verts, polys);
 
@@ -194,7 +194,7 @@ static std::vector<unsigned char> FrontPicture()
 struct Counts {
     int polyCount, quadPolyCount;
     long long quadVertexCount;
-    int lastFanVertexCount;
+    long long lastFanVertexCount;
     bool countsTaken;
     bool operator==(const Counts& o) const
     {
@@ -207,8 +207,8 @@ struct Counts {
 static Counts TakeCounts(const Application& app)
 {
     const Terrain& t = app.terrain;
-    return Counts{app.polyCount, t.quadPolyCount, (long long)t.quadVertexCount,
-                  t.lastFanVertexCount, t.countsTaken};
+    return Counts{app.polyCount, t.quadPolyCount, t.quadVertexCount, t.lastFanVertexCount,
+                  t.countsTaken};
 }
 
 static void ResetCounts(Application& app)
