@@ -27,17 +27,15 @@ int Differing(const std::vector<unsigned char>& a, const std::vector<unsigned ch
 }
 
 // The frame drawn glyph by glyph, then from the cache, over a scene that is
-// not black (so ink and band both show). The cursor is held in its visible
-// half for both.
+// not black (so ink and band both show). The cursor is held shown for both.
 void ExpectSameAsGlyphs(DropConsole& con, const std::string& what)
 {
     const Pixel scene = {90, 140, 60};
+    HoldCursor(con, true);
     con.bCacheText = false;
-    AgeTimer(con.blinkTimer, 0.0);
     DrawFrame(con, scene);
     const std::vector<unsigned char> reference = Picture();
     con.bCacheText = true;
-    AgeTimer(con.blinkTimer, 0.0);
     DrawFrame(con, scene);
     EXPECT_EQ(Differing(reference, Picture()), 0) << what;
 }
