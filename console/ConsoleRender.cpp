@@ -139,13 +139,19 @@ static void WalkLogRows(const DropConsole& con, int H, Print&& print)
     }
 }
 
-static void DrawLogRows(DropConsole& con, int H)
+// flushEvery > 0 flushes after that many rows: the software renderer holds
+// memory for every glyph it has not drawn yet, some 20 KB each, and the C
+// library keeps what it once held.
+static void DrawLogRows(DropConsole& con, int H, int flushEvery)
 {
     GLFont* font = con.pFont;
-    WalkLogRows(con, H, [font](int x, int y, const char* text, int columns,
-                               const ConsoleVars::GLColor& colour) {
+    int rows = 0;
+    WalkLogRows(con, H, [font, flushEvery, &rows](int x, int y, const char* text, int columns,
+                                                  const ConsoleVars::GLColor& colour) {
         SetColor(colour);
         font->PrintAtRaster(x, y, "%.*s", columns, text);
+        if (flushEvery > 0 && ++rows % flushEvery == 0)
+            glFlush();
     });
 }
 
@@ -261,18 +267,7 @@ static void RedrawTextCache(DropConsole& con, int layoutH, unsigned long long ke
     glClear(GL_COLOR_BUFFER_BIT);
     TextScissor(con, layoutH);
     glEnable(GL_SCISSOR_TEST);
-    // A flush every few rows: the software renderer holds memory for every
-    // glyph it has not drawn yet, some 20 KB each, and the C library keeps
-    // what it once held.
-    GLFont* font = con.pFont;
-    int rows = 0;
-    WalkLogRows(con, layoutH, [font, &rows](int x, int y, const char* text, int columns,
-                                            const ConsoleVars::GLColor& colour) {
-        SetColor(colour);
-        font->PrintAtRaster(x, y, "%.*s", columns, text);
-        if (++rows % 8 == 0)
-            glFlush();
-    });
+    DrawLogRows(con, layoutH, 1); // a whole band in one go can hold tens of MB
     glPopAttrib();
 
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, (GLuint)drawFramebuffer);
@@ -330,7 +325,7 @@ static void DrawText(DropConsole& con, int H)
     DrawInputRow(con, y0 - con.nScrollPixels, cursor);
 
     if (!con.bCacheText || !con.pFont->bInitialized) {
-        DrawLogRows(con, H);
+        DrawLogRows(con, H, 0);
     } else {
         const int layoutH = LayoutHeight(con, H);
         const unsigned long long key = TextCacheKey(con, layoutH);
