@@ -1,6 +1,7 @@
 // RenderFrame: view from the camera, terrain (quadtree fans or full-grid
 // strips), the optional normals overlay, the OpenGL error check, the console
-// on top, and the buffer swap. Allocates nothing and looks nothing up.
+// on top, screenshots asked for, and the buffer swap. Allocates nothing and
+// looks nothing up (unless a screenshot is saved).
 #include "app/Application.h"
 
 #include <GL/gl.h>
@@ -79,5 +80,7 @@ void Application::RenderFrame()
     }
 
     console.RenderConsole();
+    if (!screenshotNames.empty())
+        SaveScreenshots(); // the picture about to be shown, console included
     SDL_GL_SwapBuffers();
 }

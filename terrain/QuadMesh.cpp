@@ -1,13 +1,8 @@
 // Adaptive mesh drawing: triangle fans over the marked samples.
 //
-//   DrawQuad    one block: split quadrants first (recursively), then fans
-//               around the centre for the rest
+//   DrawQuad    one block's fans (QuadWalk.h) sent to OpenGL, counted
 //   EmitVertex  one sample to OpenGL (colour = squared normal), counted
-//
-// Quadrants go bottom-right, bottom-left, top-left, top-right (Q1 .. Q4). A
-// quadrant is opened by the midpoint before its corner and closed by the one
-// after it, which is the next quadrant's opening midpoint.
-#include "terrain/Terrain.h"
+#include "terrain/QuadWalk.h"
 
 #include <GL/gl.h>
 
@@ -21,53 +16,26 @@ void Terrain::EmitVertex(int column, int row)
     quadVertexCount++;
 }
 
+namespace {
+
+struct GLFanSink {
+    Terrain& terrain;
+    void BeginFan() { glBegin(GL_TRIANGLE_FAN); }
+    void Vertex(int column, int row) { terrain.EmitVertex(column, row); }
+    void EndFan()
+    {
+        glEnd();
+        Terrain& t = terrain;
+        if (!t.countsTaken)
+            t.quadPolyCount += t.quadVertexCount - t.lastFanVertexCount - 2;
+        t.lastFanVertexCount = t.quadVertexCount;
+    }
+};
+
+} // namespace
+
 void Terrain::DrawQuad(int x, int z, int s)
 {
-    const int h = s / 2, q = h / 2;
-    const int cx = x + h, cz = z + h, xr = x + s, zb = z + s;
-    if (!At(cz, cx).active)
-        return;
-
-    // Per quadrant Q1 .. Q4: opening midpoint, corner, centre of the child.
-    const int openCol[4] = {xr, cx, x, cx}, openRow[4] = {cz, zb, cz, z};
-    const int cornerCol[4] = {xr, x, x, xr}, cornerRow[4] = {zb, zb, z, z};
-    const int childX[4] = {cx, x, x, cx}, childZ[4] = {cz, cz, z, z};
-    bool openActive[4], split[4];
-    for (int i = 0; i < 4; i++) {
-        openActive[i] = At(openRow[i], openCol[i]).active;
-        split[i] = openActive[i] && h > 1 && At(childZ[i] + q, childX[i] + q).active;
-    }
-    for (int i = 0; i < 4; i++)
-        if (split[i])
-            DrawQuad(childX[i], childZ[i], h);
-
-    bool fanOpen = false;
-    for (int i = 0; i < 4; i++) {
-        if (split[i])
-            continue;
-        if (!fanOpen) {
-            glBegin(GL_TRIANGLE_FAN);
-            EmitVertex(cx, cz);
-            fanOpen = true;
-        }
-        if (openActive[i])
-            EmitVertex(openCol[i], openRow[i]);
-        EmitVertex(cornerCol[i], cornerRow[i]);
-        if (i == 3) {
-            if (openActive[0])
-                EmitVertex(xr, cz);
-            else
-                EmitVertex(xr, zb);
-        } else if (split[i + 1]) {
-            if (openActive[i + 1])
-                EmitVertex(openCol[i + 1], openRow[i + 1]);
-        } else {
-            continue; // the next quadrant continues this fan
-        }
-        glEnd();
-        fanOpen = false;
-        if (!countsTaken)
-            quadPolyCount += quadVertexCount - lastFanVertexCount - 2;
-        lastFanVertexCount = quadVertexCount;
-    }
+    GLFanSink sink{*this};
+    WalkQuadFans(*this, x, z, s, sink);
 }

@@ -7,6 +7,9 @@
 //   Normals.cpp   ComputeNormals, NormalRow (shared with generation)
 //   Activate.cpp  Activate, NeedsRefinement (explicit work stack)
 //   QuadMesh.cpp  DrawQuad, EmitVertex (OpenGL immediate mode)
+//   QuadWalk.h    the fans of the adaptive mesh, shared by drawing and export
+//   Export.h      heightmap (16-bit PNG, raw) and mesh (OBJ) files, in memory
+//   Png.h         PNG encoding (libpng)
 //
 // Sample (row r, column c) is grid[r * kGridStride + c]; in terrain
 // coordinates it lies at x = c, z = r, y = height.
@@ -37,6 +40,7 @@ public:
     // nothing; `grid` always holds the results.
     float scratch[kGridSize * kGridStride];
     int activatePeakFrames; // deepest neighbour stack of the last Activate (6-byte frames)
+    unsigned int seed;      // seed of the last Generate / GenerateFromSeed (0 before one)
 
     Terrain();
 
@@ -45,6 +49,7 @@ public:
 
     // Diamond-square from a generator seeded with the time in seconds, then
     // Smooth and ComputeNormals. Leaves active marks and counters alone.
+    // Both remember the seed they used in `seed`.
     void Generate(float baseHeight, float randScale, float scaleDiv);
     // The same with a known seed, so a field can be reproduced.
     void GenerateFromSeed(unsigned int seed, float baseHeight, float randScale, float scaleDiv);
