@@ -3,6 +3,7 @@
 // on top, screenshots asked for, and the buffer swap. Allocates nothing and
 // looks nothing up (unless a screenshot is saved).
 #include "app/Application.h"
+#include "terrain/VertexColor.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -11,8 +12,9 @@
 static void SendSample(const TerrainVertex& v, int column, int row)
 {
     const Vec3& n = v.normal;
+    const Vec3 color = VertexColor(n);
     glNormal3f(n.x, n.y, n.z);
-    glColor3f(n.x * n.x, n.y * n.y, n.z * n.z);
+    glColor3f(color.x, color.y, color.z);
     glVertex3f((float)column, v.height, (float)row);
 }
 

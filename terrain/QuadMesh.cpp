@@ -3,6 +3,7 @@
 //   DrawQuad    one block's fans (QuadWalk.h) sent to OpenGL, counted
 //   EmitVertex  one sample to OpenGL (colour = squared normal), counted
 #include "terrain/QuadWalk.h"
+#include "terrain/VertexColor.h"
 
 #include <GL/gl.h>
 
@@ -10,7 +11,8 @@ void Terrain::EmitVertex(int column, int row)
 {
     const TerrainVertex& v = At(row, column);
     const Vec3& n = v.normal;
-    glColor3f(n.x * n.x, n.y * n.y, n.z * n.z);
+    const Vec3 color = VertexColor(n);
+    glColor3f(color.x, color.y, color.z);
     glNormal3f(n.x, n.y, n.z);
     glVertex3f((float)column, v.height, (float)row);
     quadVertexCount++;
@@ -27,7 +29,7 @@ struct GLFanSink {
         glEnd();
         Terrain& t = terrain;
         if (!t.countsTaken)
-            t.quadPolyCount += t.quadVertexCount - t.lastFanVertexCount - 2;
+            t.quadPolyCount += (int)(t.quadVertexCount - t.lastFanVertexCount - 2);
         t.lastFanVertexCount = t.quadVertexCount;
     }
 };
