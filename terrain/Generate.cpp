@@ -222,6 +222,7 @@ void Terrain::GenerateFromSeed(unsigned int seed, float baseHeight, float randSc
     WriteRow(0);
     normalsValid = true;
     this->seed = seed;
+    Changed();
 }
 
 void Terrain::DiamondSquare(unsigned int seed, float baseHeight, float randScale, float scaleDiv)
@@ -232,6 +233,7 @@ void Terrain::DiamondSquare(unsigned int seed, float baseHeight, float randScale
         for (int c = 0; c < n; c++)
             grid[r * S + c].height = scratch[c * S + r];
     normalsValid = false;
+    Changed();
 }
 
 void Terrain::Smooth()
@@ -246,4 +248,5 @@ void Terrain::Smooth()
         for (int c = 0; c < n; c++)
             grid[r * S + c].height = scratch[r * S + c];
     normalsValid = false;
+    Changed();
 }

@@ -111,6 +111,7 @@ TEST(TerrainFiles, InfoAndExportLinesOnBothPaths)
     MakeFlat(app.terrain);
     app.terrain.At(10, 20).height = -1.234f;
     app.terrain.At(30, 40).height = 5.678f;
+    app.terrain.Changed();
     app.terrain.seed = 99;
     for (bool quad : {false, true}) {
         app.drawQuad = quad;
