@@ -38,6 +38,7 @@ static int ConsoleSpecialKey(SDLKey sym)
     case SDLK_PAGEDOWN: return KEY_PAGE_DOWN;
     case SDLK_HOME: return KEY_HOME;
     case SDLK_END: return KEY_END;
+    case SDLK_INSERT: return KEY_INSERT;
     case SDLK_RSHIFT: case SDLK_LSHIFT:
     case SDLK_RCTRL: case SDLK_LCTRL:
     case SDLK_RALT: case SDLK_LALT:
@@ -92,6 +93,10 @@ void Application::HandleEvent(const SDL_Event& event)
     if (console.IsOpen()) {
         if (event.type == SDL_KEYDOWN)
             ConsoleKey(console, event.key.keysym);
+        else if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_WHEELUP)
+            console.ScrollWheel(1);
+        else if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_WHEELDOWN)
+            console.ScrollWheel(-1);
         return;
     }
 

@@ -63,6 +63,8 @@ DropConsole::~DropConsole()
     const bool initialised = viewport[2] != 0;
     delete pFont;
     pFont = nullptr;
+    CloseClipboard(pClipboard);
+    pClipboard = nullptr;
     if (initialised) {
         HistorySave("");
         SettingsSave("");
