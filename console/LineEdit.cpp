@@ -224,7 +224,7 @@ void DropConsole::Paste()
 // CR LF, a lone CR and LF each make one line break.
 void DropConsole::PasteText(const std::string& text)
 {
-    if (!bIsOpen)
+    if (!bIsOpen || text.empty())
         return;
     CheckInit();
     const size_t n = std::min(text.size(), kMaxPasteBytes);
