@@ -2,7 +2,7 @@
 //
 //   SpecialFunc, KeyboardFunc   the two key entry points
 //   Cursor*                     cursor moves between lineLeft and lineRight
-//   WordLeft/Right, Kill*, Yank words, the kill buffer (Ctrl+W, U, K, Y)
+//   Word*, Kill*, Yank          words and the kill buffer (Ctrl+W, U, K, Y)
 //   Paste, PasteText            clipboard text typed in, line breaks run lines
 //   HistoryBack/Forward         browsing the Command lines of the buffer
 //   GetHistory                  the text at the current history position
