@@ -32,12 +32,39 @@ wait_black() {
     fail "$4 ($(black_percent "$3" 0 600 1024 168)% black, bound $1 $2)"
 }
 
+# Screenshots NAME until the log area stops changing between two of them: the
+# viewer has handled the keys sent before (frames are slow on a loaded machine).
+settle() {
+    local deadline=$(( $(date +%s) + 20 ))
+    shot "$1"
+    while [ "$(date +%s)" -lt "$deadline" ]; do
+        sleep 0.3
+        cp "$WORK/$1.png" "$WORK/previous.png"
+        shot "$1"
+        [ "$(differing previous "$1" 0 0 1024 550)" = 0 ] && return
+    done
+    fail "the log area of $1 kept changing"
+}
+
+# Screenshots NAME until its log area differs from REF's (wait_log change REF
+# NAME MESSAGE), then lets it settle; or until it is the same (wait_log same).
+wait_log() {
+    local deadline=$(( $(date +%s) + 20 )) n
+    while [ "$(date +%s)" -lt "$deadline" ]; do
+        shot "$3"
+        n=$(differing "$2" "$3" 0 0 1024 550)
+        if [ "$1" = same ] && [ "$n" = 0 ]; then return; fi
+        if [ "$1" = change ] && [ "$n" -gt 2000 ]; then settle "$3"; return; fi
+        sleep 0.2
+    done
+    fail "$4 ($n pixels differ)"
+}
+
 : >"$WORK/e2e_vars.xml" # an empty file for Tab to complete and save to overwrite
 
 start_viewer
 press grave
-sleep 0.5
-shot empty
+settle empty
 filled=$(black_percent empty 0 600 1024 168)
 
 # Ctrl+V: the first line runs (outlines), the second waits on the line.
@@ -72,28 +99,25 @@ wait_black -lt $((filled + 10)) unwired "\"wireframe = 0\" from the search ran"
 # Tab completes the file name.
 type_text "save e2e_v"
 press Tab Return
-sleep 0.5
+for _ in $(seq 100); do
+    grep -q 'wireframe' "$WORK/e2e_vars.xml" && break
+    sleep 0.2
+done
 grep -q 'wireframe' "$WORK/e2e_vars.xml" || fail "save e2e_vars.xml wrote the variables"
 
 # The wheel: up shows older rows, down comes back to the same picture.
 type_text "help"
+settle typed
 press Return
-sleep 0.5
-shot log
+wait_log change typed log "help printed its text"
 xdotool click 4
-sleep 0.5
-shot up
-expect "[ $(differing log up 0 0 1024 550) -gt 2000 ]" "wheel up moves the log"
+wait_log change log up "wheel up moves the log"
 xdotool click 5
-sleep 0.5
-shot down
-expect "[ $(differing log down 0 0 1024 550) = 0 ]" "wheel down brings the log back"
+wait_log same log down "wheel down brings the log back"
 
 # Ctrl+L: the log area looks as when the console first opened.
 press ctrl+l
-sleep 0.5
-shot cleared
-expect "[ $(differing empty cleared 0 0 1024 550) = 0 ]" "Ctrl+L leaves an empty log"
+wait_log same empty cleared "Ctrl+L leaves an empty log"
 
 press grave
 sleep 0.5
