@@ -31,7 +31,7 @@ bool PolyCountCommand(std::vector<std::string>*)
     if (!ConsoleReady() || !app)
         return false;
     if (app->drawQuad)
-        CurrentConsole->Printf("Polys: %i \t Verts: %i", app->terrain.quadPolyCount,
+        CurrentConsole->Printf("Polys: %i \t Verts: %lld", app->terrain.quadPolyCount,
                                app->terrain.quadVertexCount);
     else
         CurrentConsole->Printf("Polys: %i", app->polyCount);

@@ -90,6 +90,13 @@ static void ConsoleKey(DropConsole& console, const SDL_keysym& key)
 
 void Application::HandleEvent(const SDL_Event& event)
 {
+    // A close request (the window's close button, SIGTERM) ends the loop
+    // whether or not the console is open: dropped, it would leave the program
+    // running until killed and lose the history typed in this run.
+    if (event.type == SDL_QUIT) {
+        running = false;
+        return;
+    }
     if (console.IsOpen()) {
         if (event.type == SDL_KEYDOWN)
             ConsoleKey(console, event.key.keysym);
@@ -130,9 +137,6 @@ void Application::HandleEvent(const SDL_Event& event)
         // Offset from the window centre, where UpdateMovement keeps the pointer.
         camera.Rotate((float)((event.motion.x - kWindowWidth / 2) * 0.1),
                       (float)((event.motion.y - kWindowHeight / 2) * 0.1));
-        break;
-    case SDL_QUIT:
-        running = false;
         break;
     default:
         break;

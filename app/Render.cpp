@@ -2,6 +2,7 @@
 // strips), the optional normals overlay, the OpenGL error check, the console
 // on top, and the buffer swap. Allocates nothing and looks nothing up.
 #include "app/Application.h"
+#include "terrain/VertexColor.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -10,8 +11,9 @@
 static void SendSample(const TerrainVertex& v, int column, int row)
 {
     const Vec3& n = v.normal;
+    const Vec3 color = VertexColor(n);
     glNormal3f(n.x, n.y, n.z);
-    glColor3f(n.x * n.x, n.y * n.y, n.z * n.z);
+    glColor3f(color.x, color.y, color.z);
     glVertex3f((float)column, v.height, (float)row);
 }
 

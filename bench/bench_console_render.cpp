@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 static DropConsole& BenchConsole()
 {
@@ -32,9 +31,6 @@ static DropConsole& BenchConsole()
     }
     console = new DropConsole(); // leaked: the registry is process-wide
     console->CheckInit();
-    // GLUT's clock starts at 0: the glyph lists are built a moment later.
-    for (int i = 0; i < 1000 && !GLFontCheckInit(console->pFont); i++)
-        usleep(2000);
 
     std::string text;
     for (int i = 0; i < 300; i++)

@@ -12,6 +12,7 @@
 // grid) from the start-up camera. Every iteration ends with glFinish, so the
 // drawing is timed, not queued. Counters: triangles drawn per frame.
 #include "app/Application.h"
+#include "terrain/VertexColor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,7 +73,8 @@ static void BM_MinimalStrips(benchmark::State& state)
             for (int row : {r, r + 1}) {
                 const TerrainVertex& v = t.At(row, c);
                 const Vec3& n = v.normal;
-                strips.push_back({n.x, n.y, n.z, n.x * n.x, n.y * n.y, n.z * n.z,
+                const Vec3 color = VertexColor(n);
+                strips.push_back({n.x, n.y, n.z, color.x, color.y, color.z,
                                   (float)c, v.height, (float)row});
             }
 

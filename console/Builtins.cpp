@@ -201,7 +201,8 @@ bool ConsoleSave(std::vector<std::string>* args)
     return true;
 }
 
-// A file that cannot be read is reported but is not a failure of the command.
+// A file that cannot be read, or holds no <cvars> element, is reported but
+// is not a failure of the command.
 bool ConsoleLoad(std::vector<std::string>* args)
 {
     DropConsole* console = Console();

@@ -1,12 +1,13 @@
 // GLFont: the 8 x 13 bitmap font in display lists.
 //
-//   GLFontCheckInit  builds one list per character once GLUT is ready
+//   GLFontCheckInit  builds one list per character from the glyph table
 //   PrintAtWindow    text at a window pixel, whatever the matrices and viewport
 //   PrintAtRaster    text at a raster position through the current matrices
 //   ~GLFont          releases the font's block of lists
 #include "console/GLFont.h"
 
-#include <GL/freeglut.h>
+#include "console/Font8x13.h"
+
 #include <GL/gl.h>
 #include <cassert>
 #include <cstdarg>
@@ -27,30 +28,31 @@ GLFont::~GLFont()
         glDeleteLists(nListBase, nNumLists);
 }
 
-// freeglut ends the process when a glyph is drawn before glutInit, so the
-// first readiness probe initialises it. Its elapsed time counts from
-// glutInit and is therefore 0 on that call: the lists are built by a later one.
-// Once per process: freeglut tears itself down at exit before the console's
-// font is destroyed, and a second glutInit there would open a new display
-// connection (and end the process if the X server is gone).
-static void InitGlutOnce()
+// Compiles one list per character from the glyph table. A display list keeps
+// a bitmap as it was unpacked when compiled, so the unpack state is set to the
+// table's packing (a byte per row, leftmost pixel in the high bit) for that
+// and the caller's state restored after. Codes past the table get empty lists.
+static void CompileGlyphLists(int listBase, int numLists)
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    static char name[] = "terrainview";
-    static char* argv[] = {name, nullptr};
-    int argc = 1;
-    glutInit(&argc, argv);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int i = 0; i < numLists; i++) {
+        glNewList(listBase + i, GL_COMPILE);
+        if (const FontGlyph* g = Font8x13Glyph(32 + i))
+            glBitmap(g->width, g->height, (float)g->xorig, (float)g->yorig,
+                     (float)g->advance, 0.0f, g->rows);
+        glEndList();
+    }
+    glPopClientAttrib();
 }
 
 bool GLFontCheckInit(GLFont* font)
 {
-    InitGlutOnce();
-    if (glutGet(GLUT_ELAPSED_TIME) <= 0)
-        return false;
-
     if (font->bInitialized) {
         assert(GLFont::nDisplayListBase > 0);
         font->nListBase = GLFont::nDisplayListBase;
@@ -62,11 +64,7 @@ bool GLFontCheckInit(GLFont* font)
         fprintf(stderr, "GLFontCheckInit() -- out of display lists\n");
         return false;
     }
-    for (int i = font->nListBase; i < font->nListBase + font->nNumLists; i++) {
-        glNewList(i, GL_COMPILE);
-        glutBitmapCharacter(GLUT_BITMAP_8_BY_13, i - font->nListBase + 32);
-        glEndList();
-    }
+    CompileGlyphLists(font->nListBase, font->nNumLists);
     GLFont::nDisplayListBase = font->nListBase;
     font->bInitialized = true;
     return false;

@@ -1,12 +1,13 @@
-// Fixed-width bitmap font: one display list per character from GLUT's 8 x 13
-// glyphs, built on first use once GLUT is ready.
+// Fixed-width bitmap font: one display list per character from the 8 x 13
+// glyph table (console/Font8x13.h), built on first use; needs only a current
+// OpenGL context.
 #pragma once
 
 class GLFont {
 public:
     int nCharWidth;  // glyph advance in pixels
     int nCharHeight; // glyph height in pixels
-    int nNumLists;   // glyph lists, characters 32 .. 32 + nNumLists - 1
+    int nNumLists;   // glyph lists, characters 32 .. 32 + nNumLists - 1 (empty past 127)
     int nListBase;   // first list name, valid once built
     bool bInitialized;
 
@@ -21,6 +22,6 @@ public:
     void PrintAtRaster(int x, int y, const char* format, ...) __attribute__((format(printf, 4, 5)));
 };
 
-// Builds the glyph lists on the first call that finds GLUT ready; true only
-// when the lists already existed before the call.
+// Builds the glyph lists on the first call (with a current OpenGL context);
+// true only when the lists already existed before the call.
 bool GLFontCheckInit(GLFont* font);

@@ -198,7 +198,7 @@ static void ApplyNode(const TiXmlNode* node, Trie& trie)
                value.substr(0, 40).c_str());
 }
 
-void ReadCVars(std::istream& in, Trie& trie)
+bool ReadCVars(std::istream& in, Trie& trie)
 {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
@@ -217,10 +217,11 @@ void ReadCVars(std::istream& in, Trie& trie)
     }
     if (!cvars) {
         std::cerr << "ERROR: Could not find <cvars> node." << std::endl;
-        return;
+        return false;
     }
     for (const TiXmlNode* node = cvars->FirstChild(); node; node = node->NextSibling())
         ApplyNode(node, trie);
+    return true;
 }
 
 bool LoadCVars(const std::string& fileName, const std::vector<std::string>& filter)
@@ -235,8 +236,7 @@ bool LoadCVars(const std::string& fileName, const std::vector<std::string>& filt
     Trie& trie = GetTrie();
     trie.SetVerbose(false);
     trie.SetNameFilter(filter);
-    ReadCVars(in, trie);
-    return true;
+    return ReadCVars(in, trie);
 }
 
 } // namespace ConsoleVars

@@ -1,13 +1,14 @@
 #!/bin/sh
 # Builds the libFuzzer targets with clang into the directory given (default
-# build-fuzz). The main build does not need clang.
+# build-fuzz). The main build does not need clang. Every fuzz_<name>.cpp here
+# is a target, built with every source of cvars/ into <dir>/fuzz_<name>.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 out=${1:-$root/build-fuzz}
 mkdir -p "$out"
 flags="-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I$root -I$here"
-sources="$root/cvars/Trie.cpp $root/cvars/CVar.cpp $root/cvars/CVarFile.cpp $root/cvars/SafeFile.cpp $root/cvars/XmlScan.cpp"
-for target in read_cvars from_text xml_scan; do
-    clang++ $flags "$here/fuzz_$target.cpp" $sources -ltinyxml -o "$out/fuzz_$target"
+sources=$(echo "$root"/cvars/*.cpp)
+for file in "$here"/fuzz_*.cpp; do
+    clang++ $flags "$file" $sources -ltinyxml -o "$out/$(basename "$file" .cpp)"
 done

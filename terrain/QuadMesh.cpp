@@ -8,6 +8,7 @@
 // quadrant is opened by the midpoint before its corner and closed by the one
 // after it, which is the next quadrant's opening midpoint.
 #include "terrain/Terrain.h"
+#include "terrain/VertexColor.h"
 
 #include <GL/gl.h>
 
@@ -15,7 +16,8 @@ void Terrain::EmitVertex(int column, int row)
 {
     const TerrainVertex& v = At(row, column);
     const Vec3& n = v.normal;
-    glColor3f(n.x * n.x, n.y * n.y, n.z * n.z);
+    const Vec3 color = VertexColor(n);
+    glColor3f(color.x, color.y, color.z);
     glNormal3f(n.x, n.y, n.z);
     glVertex3f((float)column, v.height, (float)row);
     quadVertexCount++;
@@ -67,7 +69,7 @@ void Terrain::DrawQuad(int x, int z, int s)
         glEnd();
         fanOpen = false;
         if (!countsTaken)
-            quadPolyCount += quadVertexCount - lastFanVertexCount - 2;
+            quadPolyCount += (int)(quadVertexCount - lastFanVertexCount - 2);
         lastFanVertexCount = quadVertexCount;
     }
 }

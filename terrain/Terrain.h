@@ -7,6 +7,7 @@
 //   Normals.cpp   ComputeNormals, NormalRow (shared with generation)
 //   Activate.cpp  Activate, NeedsRefinement (explicit work stack)
 //   QuadMesh.cpp  DrawQuad, EmitVertex (OpenGL immediate mode)
+//   VertexColor.h the colour every drawing path gives a vertex
 //
 // Sample (row r, column c) is grid[r * kGridStride + c]; in terrain
 // coordinates it lies at x = c, z = r, y = height.
@@ -25,10 +26,12 @@ const int kGridStride = 513; // row stride of grid, always the capacity
 
 class Terrain {
 public:
-    int quadPolyCount;      // triangles of the first quadtree-drawn frame
-    int quadVertexCount;    // vertices emitted by the quadtree drawer since start-up
-    bool countsTaken;       // set after the first quadtree-drawn frame
-    int lastFanVertexCount; // quadVertexCount when the last fan ended
+    int quadPolyCount;            // triangles of the first quadtree-drawn frame
+    // The vertex counts are 64-bit: at about 100,000 vertices a frame a 32-bit
+    // count overflows after five or six minutes at 60 frames a second.
+    long long quadVertexCount;    // vertices emitted by the quadtree drawer since start-up
+    bool countsTaken;             // set after the first quadtree-drawn frame
+    long long lastFanVertexCount; // quadVertexCount when the last fan ended
     int size;               // samples per side in use: 513
     TerrainVertex grid[kGridSize * kGridStride];
     bool normalsValid;      // every normal matches the current heights

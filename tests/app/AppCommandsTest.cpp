@@ -114,6 +114,25 @@ TEST(AppCommands, PolyCountOnBothPaths)
     EXPECT_GT(app.terrain.quadPolyCount, 0);
 }
 
+// The vertex count runs on past 2^31 and 2^32 (minutes of flight) and is
+// printed whole; the triangle count of the first frame is unaffected.
+TEST(AppCommands, PolyCountPastTwoToThe31)
+{
+    Application& app = TheAppWithWindow();
+    app.drawQuad = true;
+    app.RenderFrame();
+    const int polys = app.terrain.quadPolyCount;
+    const long long perFrame = app.terrain.quadVertexCount;
+    for (const long long start : {2147483647LL, 4294967295LL, 6000000000LL}) {
+        app.terrain.quadVertexCount = app.terrain.lastFanVertexCount = start;
+        app.RenderFrame();
+        EXPECT_EQ(app.terrain.quadVertexCount, start + perFrame) << start;
+        EXPECT_EQ(Execute(app, "polyCount"),
+                  "Polys: " + std::to_string(polys) + " \t Verts: " + std::to_string(start + perFrame))
+            << start;
+    }
+}
+
 TEST(AppCommands, CameraGetPos)
 {
     struct Row { float x, y, z; const char* text; };

@@ -79,7 +79,7 @@ TEST(Input, ConsoleClosed)
 }
 
 // While the console is open every key press goes to it and nothing else
-// reaches the application.
+// reaches the application but a close request.
 TEST(Input, ConsoleOpen)
 {
     struct Row {
@@ -104,7 +104,7 @@ TEST(Input, ConsoleOpen)
         {"home, end", {a, b, KeyDown(SDLK_HOME), KeyDown(SDLK_END)}, "ab", "", 0,    {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}},
         {"page up", {KeyDown(SDLK_PAGEUP)}, "", "", 550,                             {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}},
         {"page up, page down", {KeyDown(SDLK_PAGEUP), KeyDown(SDLK_PAGEDOWN)}, "", "", 0, {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}},
-        {"window close", {QuitEvent()}, "", "", 0,                                   {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}},
+        {"window close ends the loop", {a, QuitEvent()}, "a", "", 0,                {1, 0, 0, 0, 0, 0, 0, 0, 1, 1}},
         {"mouse and focus", {MouseMotion(612, 284), Focus(0)}, "", "", 0,            {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}},
         {"release ignored", {KeyUp(SDLK_s)}, "", "", 0,                              {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}},
         // As SDL 1.2 on SDL2 delivers them: Delete without a character,
@@ -227,6 +227,16 @@ TEST(Input, ModifiersAsConsoleBits)
     }
 }
 
+static int PassesUntilLoopEnds(Application& app)
+{
+    int passes = 0;
+    while (app.running && passes < 5) {
+        app.RunFrame();
+        passes++;
+    }
+    return passes;
+}
+
 // Escape with the console closed ends the loop after the pass it arrived in;
 // that pass still moves the camera and draws.
 TEST(Input, EscapeEndsLoopAfterThatPass)
@@ -236,12 +246,22 @@ TEST(Input, EscapeEndsLoopAfterThatPass)
     SDL_Event w = KeyDown(SDLK_w, 'w'), escape = KeyDown(SDLK_ESCAPE, 27);
     SDL_PushEvent(&w);
     SDL_PushEvent(&escape);
-    int passes = 0;
-    while (app.running && passes < 5) {
-        app.RunFrame();
-        passes++;
-    }
-    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(PassesUntilLoopEnds(app), 1);
     EXPECT_FLOAT_EQ(app.camera.x, 1.0f);
     EXPECT_TRUE(app.terrain.countsTaken); // the pass drew its frame
+}
+
+// A close request ends the loop after its pass with the console open too;
+// the keys before it in the same pass still reach the console.
+TEST(Input, QuitWithConsoleOpenEndsLoopAfterThatPass)
+{
+    Application& app = TheAppWithWindow();
+    Reset(app);
+    app.console.ToggleConsole();
+    SDL_Event a = KeyDown(SDLK_a, 'a'), quit = QuitEvent();
+    SDL_PushEvent(&a);
+    SDL_PushEvent(&quit);
+    EXPECT_EQ(PassesUntilLoopEnds(app), 1);
+    EXPECT_EQ(app.console.lineLeft, "a");
+    EXPECT_TRUE(app.console.IsOpen());
 }

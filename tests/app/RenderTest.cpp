@@ -144,7 +144,7 @@ TEST(Render, QuadtreeCountsTakenOnce)
     app.RenderFrame();
     EXPECT_TRUE(app.terrain.countsTaken);
     const int polys = app.terrain.quadPolyCount;
-    const int verts = app.terrain.quadVertexCount;
+    const long long verts = app.terrain.quadVertexCount;
     EXPECT_GT(polys, 0);
     EXPECT_GT(verts, polys);
 

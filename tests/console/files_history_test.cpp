@@ -66,6 +66,19 @@ TEST(HistoryFile, StartLoadsSettingsThenHistory)
     }
 }
 
+// A settings file without variables to read is reported at start-up too; the
+// history still loads after it.
+TEST(HistoryFile, StartWithBrokenSettingsReportsItThenLoadsHistory)
+{
+    WriteFile(".console_settings", "<settings/>");
+    WriteFile(".cvar_history", "console.version\n");
+    DropConsole& console = TestConsole();
+    EXPECT_EQ(Shown(console), (std::vector<std::string>{
+        "Log: Loading file \".console_settings\".",
+        "Error: Error: Could not load \".console_settings\".",
+        "Command: console.version", "Function: console.version"}));
+}
+
 TEST(HistoryFile, FirstStartWithoutFilesAddsNothing)
 {
     DropConsole& console = TestConsole();

@@ -132,6 +132,35 @@ TEST(SettingsFile, DirectoriesAndUnwritablePlaces)
     }
 }
 
+// A file without a <cvars> element to read loads nothing and says so in the
+// console as well as on stderr, whether typed as load or as the settings load.
+TEST(SettingsFile, FileWithoutVariablesIsReported)
+{
+    DropConsole& console = TestConsole();
+    WriteFile("empty.xml", "");
+    WriteFile("text.xml", "console.LineSpacing = 9\n");
+    WriteFile("other.xml", "<vars><console.LineSpacing>9</console.LineSpacing></vars>");
+    struct Row { const char* line; const char* file; };
+    const Row rows[] = {
+        {"load empty.xml", "empty.xml"},
+        {"load text.xml", "text.xml"},
+        {"load other.xml", "other.xml"},
+        {"console.settings.load empty.xml", "empty.xml"},
+        {"console.settings.load other.xml", "other.xml"},
+    };
+    for (const Row& r : rows) {
+        const std::string line = r.line, file = r.file;
+        console.lines.clear();
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(Type(console, line)) << line;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: Could not find <cvars> node.\n") << line;
+        EXPECT_EQ(Shown(console), (std::vector<std::string>{
+            "Command: " + line, "Log: Loading file \"" + file + "\".",
+            "Error: Error: Could not load \"" + file + "\".", "Function: " + line})) << line;
+        EXPECT_EQ(console.nLineSpacing, 2) << line;
+    }
+}
+
 namespace {
 
 struct FailedWriteCase {

@@ -1,5 +1,5 @@
-// GLFont: building the glyph lists once GLUT is ready, drawing text at a
-// window pixel or a raster position, the 511-character cut, releasing lists.
+// GLFont: building the glyph lists on first use, drawing text at a window
+// pixel or a raster position, the 511-character cut, releasing lists.
 #include "console/GLFont.h"
 #include "tests/common/TestWindow.h"
 
@@ -7,7 +7,6 @@
 
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -52,8 +51,7 @@ GLFont& BuiltFont()
     if (!font) {
         EXPECT_TRUE(OpenTestWindow(1024, 768));
         font = new GLFont(8, 13, 96);
-        for (int i = 0; i < 1000 && !GLFontCheckInit(font); i++)
-            usleep(2000);
+        GLFontCheckInit(font);
         EXPECT_TRUE(font->bInitialized);
     }
     return *font;
@@ -61,15 +59,12 @@ GLFont& BuiltFont()
 
 } // namespace
 
-TEST(Font, ListsAreBuiltOnceGlutIsReady)
+TEST(Font, FirstCallBuildsTheLists)
 {
     ASSERT_TRUE(OpenTestWindow(1024, 768));
     GLFont font(8, 13, 96);
-    // The first probe starts GLUT, whose clock then reads 0: not ready yet.
-    EXPECT_FALSE(GLFontCheckInit(&font));
     EXPECT_FALSE(font.bInitialized);
-    usleep(5000);
-    // The call that builds the lists still answers false ...
+    // The call that builds the lists answers false ...
     EXPECT_FALSE(GLFontCheckInit(&font));
     ASSERT_TRUE(font.bInitialized);
     const int base = font.nListBase;
@@ -88,8 +83,7 @@ TEST(Font, DestructorReleasesExactlyItsLists)
 {
     ASSERT_TRUE(OpenTestWindow(1024, 768));
     GLFont* font = new GLFont(8, 13, 96);
-    for (int i = 0; i < 1000 && !GLFontCheckInit(font); i++)
-        usleep(2000);
+    GLFontCheckInit(font);
     const int base = font->nListBase;
     const GLuint next = glGenLists(1); // a neighbour that must survive
     glNewList(next, GL_COMPILE);

@@ -39,7 +39,7 @@ struct PrivateServer {
                 dup2(null, 2);
                 const std::string fd = std::to_string(fds[1]);
                 execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "64x64x24",
-                       "-nolisten", "tcp", (char*)nullptr);
+                       "-nolisten", "tcp", "-noreset", (char*)nullptr);
                 _exit(127);
             }
             close(fds[1]);

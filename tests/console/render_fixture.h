@@ -10,7 +10,6 @@
 
 #include <array>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace render_test {
@@ -23,13 +22,6 @@ const int kInputX = 4;
 const int kFirstLogY = 213;    // newest log row: 199 + one row step of 14
 const int kRowStep = 14;
 const int kLogX = 5;
-
-// Makes the font usable: GLUT becomes ready a millisecond after its start.
-inline void BuildFont(GLFont* font)
-{
-    for (int i = 0; i < 1000 && !GLFontCheckInit(font); i++)
-        usleep(2000);
-}
 
 // Ink mask of one 8 x 14 glyph cell whose origin is (x, y); glyphs reach
 // 3 pixels below their origin. Bright text on the dark band counts as ink.
@@ -89,7 +81,6 @@ inline DropConsole& Console()
         EXPECT_TRUE(OpenTestWindow(kWidth, kHeight));
         console = new DropConsole(); // leaked: one console per process
         console->CheckInit();
-        BuildFont(console->pFont);
         ReadGlyphs(console->pFont);
         console->lines.clear();
     }

@@ -46,6 +46,7 @@ std::string Written()
 
 struct Output {
     std::string out, err;
+    bool loaded;
 };
 
 // Loads text as a file and returns what went to stdout and stderr.
@@ -56,9 +57,7 @@ Output Load(const std::string& text, const std::vector<std::string>& filter = {}
     CaptureStderr();
     const bool loaded = LoadCVars("in.xml", filter);
     fflush(stdout);
-    Output output{ GetCapturedStdout(), GetCapturedStderr() };
-    EXPECT_TRUE(loaded);
-    return output;
+    return Output{ GetCapturedStdout(), GetCapturedStderr(), loaded };
 }
 
 std::vector<std::string> FilesHere()
@@ -268,7 +267,8 @@ TEST(CVarFile, LoadReportsWhenAsked)
 }
 
 // Whatever the file holds: no crash, the message where one is due, and the
-// variables the file does not set keep their values.
+// variables the file does not set keep their values. A file without a
+// <cvars> element to read is not loaded.
 TEST(CVarFile, FilesAUserMayHaveBroken)
 {
     const std::string noCVars = "ERROR: Could not find <cvars> node.\n";
@@ -317,6 +317,7 @@ TEST(CVarFile, FilesAUserMayHaveBroken)
         vars.s = "word";
         const Output output = Load(row.text);
         EXPECT_EQ(output.err, row.err);
+        EXPECT_EQ(output.loaded, row.err.find(noCVars) == std::string::npos);
         EXPECT_EQ(output.out, "");
         EXPECT_EQ(vars.i, row.i);
         if (row.s)

@@ -76,23 +76,10 @@ expect() {
     eval "$1" || fail "$2 ($1)"
 }
 
-# Servers that start together race for the same display number, and the
-# loser can leave the winner unreachable for new connections: start them one
-# at a time. -noreset: like a desktop's server, it stays up when its last
-# client leaves, instead of resetting while the next run connects.
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
+
 start_xvfb() {
-    exec 4>/tmp/terrainview-e2e-xvfb.lock
-    flock 4
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset ${XVFB_ARGS:-} 3>"$WORK/display" 4>&- 2>"$WORK/xvfb.log" &
-    XVFB_PID=$!
-    for _ in $(seq 200); do
-        [ -s "$WORK/display" ] && break
-        sleep 0.05
-    done
-    flock -u 4
-    exec 4>&-
-    [ -s "$WORK/display" ] || fail "Xvfb did not start"
-    export DISPLAY=":$(head -1 "$WORK/display")"
+    start_private_xvfb "$WORK/xvfb.log" || fail "Xvfb did not start"
 }
 
 start_app() {
