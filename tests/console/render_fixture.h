@@ -94,6 +94,15 @@ inline void AgeTimer(Stopwatch& timer, double seconds)
     timer.start -= seconds;
 }
 
+// Keeps the cursor shown or blank however long a frame takes to reach it on
+// a loaded machine: a blink period of 1000 s, the timer 0 s (first half,
+// shown) or 600 s (second half, blank) into it.
+inline void HoldCursor(DropConsole& con, bool shown)
+{
+    con.fBlinkRate = 0.001f;
+    AgeTimer(con.blinkTimer, shown ? 0.0 : 600.0);
+}
+
 // Opens the console with its animation finished.
 inline DropConsole& OpenConsole()
 {

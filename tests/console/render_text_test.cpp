@@ -88,7 +88,7 @@ TEST(RenderText, TextIsDrawnAsTyped)
     con.AddLine("A%sB", Log, true);
     con.Printf("%s", "100% %d %n");
     con.lineLeft = "echo %s%%";
-    AgeTimer(con.blinkTimer, 0.2); // cursor in its blank half
+    HoldCursor(con, false);
     DrawFrame(con);
     EXPECT_EQ(LogRow(0), "100% %d %n");
     EXPECT_EQ(LogRow(1), "A%sB");
@@ -199,6 +199,7 @@ TEST(RenderText, CursorSitsUnderTheCharacterRightOfIt)
     DropConsole& con = OpenConsole();
     con.lineLeft = "a";
     con.lineRight = "bc";
+    HoldCursor(con, true);
     DrawFrame(con);
     const Cell b = GlyphCell('b'), underscore = GlyphCell('_');
     Cell both;
@@ -208,7 +209,7 @@ TEST(RenderText, CursorSitsUnderTheCharacterRightOfIt)
     EXPECT_TRUE(ReadCell(kInputX + 8 * 3, kInputY) == both);
     EXPECT_EQ(ReadRow(kInputX + 8 * 4, kInputY, 2), "c");
 
-    AgeTimer(con.blinkTimer, 0.2); // blank half: only the text
+    HoldCursor(con, false); // only the text
     DrawFrame(con);
     EXPECT_EQ(InputRow(), "> abc");
 }
