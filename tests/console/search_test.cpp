@@ -33,12 +33,12 @@ void Press(DropConsole& con, const Key& key)
 }
 
 // An open console whose history holds, oldest first, the commands below and
-// whose line is "dr|aft"; the cursor never blinks away.
+// whose line is "dr|aft"; the cursor is held shown.
 DropConsole& SearchConsole()
 {
     DropConsole& con = OpenConsole();
     con.getModifiers = HeldModifiers;
-    con.fBlinkRate = 0.0f;
+    HoldCursor(con, true);
     con.lines.clear();
     for (const char* command : {"console.MaxLines = 150", "terrain.generate", "wireframe = 1",
                                 "help", "wireframe = 0", "wireframe = 0"})
