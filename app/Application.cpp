@@ -30,6 +30,8 @@ Application::Application()
       scaleDiv(RegisterCVar<float>("terrain.scaleDiv", 2.5f, "Smoothness of generation")),
       mouseCaptured(false),
       polyCount(0),
+      quadMesh(), stripMesh(), normalsMesh(),
+      replayPrepared(true),
       keyForward(false), keyLeft(false), keyBack(false), keyRight(false)
 {
     if (!CurrentApplication)

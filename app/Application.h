@@ -13,10 +13,26 @@
 #include "console/DropConsole.h"
 #include "terrain/Terrain.h"
 
+#include <GL/gl.h>
 #include <SDL.h>
 
 const int kWindowWidth = 1024;
 const int kWindowHeight = 768;
+
+// Terrain geometry prepared from the grid and replayed every frame until the
+// terrain changes: the quadtree fans and the strips as vertex buffers drawn as
+// the same fans and strips, the normals overlay as a display list recorded
+// from its immediate calls.
+struct PreparedGeometry {
+    GLuint list;           // display list, 0: none
+    GLuint buffer;         // vertex buffer of MeshVertex, 0: none
+    std::vector<GLint> first;   // per primitive of the buffer: first vertex
+    std::vector<GLsizei> count; // and vertex count
+    bool prepared;         // false: never prepared
+    unsigned int revision; // Terrain::revision it was prepared from
+    int vertices;          // vertices one replay sends
+    int triangles;         // triangles one replay draws, counted as the drawing counts them
+};
 
 class Application {
 public:
@@ -34,6 +50,10 @@ public:
     float& scaleDiv;   // "terrain.scaleDiv"
     bool mouseCaptured;
     int polyCount; // triangles counted by the strip path
+    PreparedGeometry quadMesh, stripMesh, normalsMesh;
+    // False draws the terrain call by call every frame: the reference the
+    // prepared geometry is tested against.
+    bool replayPrepared;
     bool keyForward, keyLeft, keyBack, keyRight;
 
     // The start-up sequence: variables, commands, first terrain, activation,
@@ -46,6 +66,10 @@ public:
     void HandleEvent(const SDL_Event& event);
     void UpdateMovement();
     void RenderFrame();
+    // The terrain and the normals overlay, replayed from their prepared lists
+    // (recorded first when the terrain changed), or drawn call by call.
+    void DrawTerrain();
+    void DrawNormalsOverlay();
     // Camera x = 0, z = 0, 10 units above the centre sample.
     void PlaceCameraAboveCentre();
 };

@@ -1,20 +1,30 @@
 // RenderFrame: view from the camera, terrain (quadtree fans or full-grid
 // strips), the optional normals overlay, the OpenGL error check, the console
 // on top, and the buffer swap. Allocates nothing and looks nothing up.
+//
+// The terrain is prepared once per change of the terrain and replayed: under
+// a software renderer the immediate calls cost more than drawing the
+// triangles they describe. Fans and strips go to vertex buffers and are drawn
+// as the same fans and strips, with the values the immediate calls send. (A
+// display list would store them as separate triangles, whose outlines differ
+// in wireframe, and takes several times longer to record.) The overlay's
+// lines are recorded into a display list.
+#define GL_GLEXT_PROTOTYPES
 #include "app/Application.h"
-#include "terrain/VertexColor.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
+#include <cstddef>
 #include <cstdio>
+#include <vector>
 
-static void SendSample(const TerrainVertex& v, int column, int row)
+static void SendSample(const Terrain& terrain, int column, int row)
 {
-    const Vec3& n = v.normal;
-    const Vec3 color = VertexColor(n);
-    glNormal3f(n.x, n.y, n.z);
-    glColor3f(color.x, color.y, color.z);
-    glVertex3f((float)column, v.height, (float)row);
+    const MeshVertex v = terrain.MeshVertexAt(column, row);
+    glNormal3f(v.nx, v.ny, v.nz);
+    glColor3f(v.r, v.g, v.b);
+    glVertex3f(v.x, v.y, v.z);
 }
 
 // One strip per row pair; counts 2 per column, as the polyCount command reports.
@@ -24,8 +34,8 @@ static int DrawStrips(const Terrain& terrain)
     for (int r = 0; r < terrain.size - 1; r++) {
         glBegin(GL_TRIANGLE_STRIP);
         for (int c = 0; c < terrain.size; c++) {
-            SendSample(terrain.At(r, c), c, r);
-            SendSample(terrain.At(r + 1, c), c, r + 1);
+            SendSample(terrain, c, r);
+            SendSample(terrain, c, r + 1);
             count += 2;
         }
         glEnd();
@@ -51,6 +61,145 @@ static void DrawNormals(const Terrain& terrain)
     }
 }
 
+// The one rule for prepared geometry: out of date when never prepared or
+// when the terrain changed after it was.
+static bool IsStale(const PreparedGeometry& geometry, const Terrain& terrain)
+{
+    return !geometry.prepared || geometry.revision != terrain.revision;
+}
+
+static void Prepared(PreparedGeometry& geometry, const Terrain& terrain)
+{
+    geometry.prepared = true;
+    geometry.revision = terrain.revision;
+}
+
+static void Upload(PreparedGeometry& geometry, const std::vector<MeshVertex>& vertices)
+{
+    if (geometry.buffer == 0)
+        glGenBuffers(1, &geometry.buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, geometry.buffer);
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(vertices.size() * sizeof(MeshVertex)),
+                 vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    geometry.vertices = (int)vertices.size();
+}
+
+// The values DrawStrips sends, vertex by vertex, in its order.
+static void PrepareStrips(PreparedGeometry& strips, const Terrain& terrain)
+{
+    const int n = terrain.size;
+    std::vector<MeshVertex> vertices((size_t)(n - 1) * n * 2);
+    MeshVertex* out = vertices.data();
+    strips.first.clear();
+    strips.count.clear();
+    for (int r = 0; r < n - 1; r++) {
+        strips.first.push_back((GLint)(out - vertices.data()));
+        strips.count.push_back(2 * n);
+        for (int c = 0; c < n; c++) {
+            *out++ = terrain.MeshVertexAt(c, r);
+            *out++ = terrain.MeshVertexAt(c, r + 1);
+        }
+    }
+    Upload(strips, vertices);
+    strips.triangles = strips.vertices; // counted as DrawStrips counts: 2 per column
+    Prepared(strips, terrain);
+}
+
+// The quadtree counters move when the fans are drawn, not when they are
+// prepared: the recording keeps what one drawing adds and puts them back.
+static void PrepareQuadMesh(PreparedGeometry& mesh, Terrain& terrain)
+{
+    const long long vertices = terrain.quadVertexCount;
+    const int polys = terrain.quadPolyCount;
+    const long long lastFan = terrain.lastFanVertexCount;
+    const bool taken = terrain.countsTaken;
+    terrain.countsTaken = false;
+    terrain.quadPolyCount = 0;
+    terrain.lastFanVertexCount = terrain.quadVertexCount;
+    FanRecording fans;
+    terrain.recording = &fans;
+    terrain.DrawQuad(0, 0, terrain.size - 1);
+    terrain.recording = nullptr;
+    mesh.triangles = terrain.quadPolyCount;
+    terrain.quadVertexCount = vertices;
+    terrain.quadPolyCount = polys;
+    terrain.lastFanVertexCount = lastFan;
+    terrain.countsTaken = taken;
+
+    Upload(mesh, fans.vertices);
+    mesh.first.assign(fans.first.begin(), fans.first.end());
+    mesh.count.assign(fans.count.begin(), fans.count.end());
+    Prepared(mesh, terrain);
+}
+
+// What DrawQuad does to the counters, for a replay of its recording.
+static void CountQuadMesh(const PreparedGeometry& mesh, Terrain& terrain)
+{
+    if (!terrain.countsTaken)
+        terrain.quadPolyCount += mesh.triangles;
+    terrain.quadVertexCount += mesh.vertices;
+    terrain.lastFanVertexCount = terrain.quadVertexCount;
+}
+
+static void ReplayBuffer(const PreparedGeometry& geometry, GLenum mode)
+{
+    glBindBuffer(GL_ARRAY_BUFFER, geometry.buffer);
+    const GLsizei stride = sizeof(MeshVertex);
+    glNormalPointer(GL_FLOAT, stride, (const void*)offsetof(MeshVertex, nx));
+    glColorPointer(3, GL_FLOAT, stride, (const void*)offsetof(MeshVertex, r));
+    glVertexPointer(3, GL_FLOAT, stride, (const void*)offsetof(MeshVertex, x));
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glMultiDrawArrays(mode, geometry.first.data(), geometry.count.data(),
+                      (GLsizei)geometry.first.size());
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void Application::DrawTerrain()
+{
+    if (!replayPrepared) {
+        if (drawQuad)
+            terrain.DrawQuad(0, 0, terrain.size - 1);
+        else
+            polyCount = DrawStrips(terrain);
+        return;
+    }
+    if (drawQuad) {
+        if (IsStale(quadMesh, terrain))
+            PrepareQuadMesh(quadMesh, terrain);
+        ReplayBuffer(quadMesh, GL_TRIANGLE_FAN);
+        CountQuadMesh(quadMesh, terrain);
+    } else {
+        if (IsStale(stripMesh, terrain))
+            PrepareStrips(stripMesh, terrain);
+        ReplayBuffer(stripMesh, GL_TRIANGLE_STRIP);
+        polyCount = stripMesh.triangles;
+    }
+}
+
+void Application::DrawNormalsOverlay()
+{
+    if (!replayPrepared) {
+        DrawNormals(terrain);
+        return;
+    }
+    if (IsStale(normalsMesh, terrain)) {
+        if (normalsMesh.list == 0)
+            normalsMesh.list = glGenLists(1);
+        glNewList(normalsMesh.list, GL_COMPILE);
+        DrawNormals(terrain);
+        glEndList();
+        normalsMesh.vertices = 2 * terrain.size * terrain.size;
+        Prepared(normalsMesh, terrain);
+    }
+    glCallList(normalsMesh.list);
+}
+
 void Application::RenderFrame()
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -65,14 +214,11 @@ void Application::RenderFrame()
     glTranslatef((float)(-terrain.size * 0.5), 0.0f, (float)(-terrain.size * 0.5));
 
     polyCount = 0;
-    if (drawQuad) {
-        terrain.DrawQuad(0, 0, terrain.size - 1);
+    DrawTerrain();
+    if (drawQuad)
         terrain.countsTaken = true;
-    } else {
-        polyCount = DrawStrips(terrain);
-    }
     if (drawNormals)
-        DrawNormals(terrain);
+        DrawNormalsOverlay();
 
     const GLenum err = glGetError();
     if (err != GL_NO_ERROR) {

@@ -1,25 +1,42 @@
-// One frame of the viewer at 1024 x 768 under Mesa's software renderer.
+// One frame of the viewer at 1024 x 768 under Mesa's software renderer, each
+// beside the floor it is held against in the same run.
 //
-//   BM_StripFrame       RenderFrame on the full-grid strip path
-//   BM_MinimalStrips    the floor for that path: the same frame steps and the
-//                       same glNormal3f / glColor3f / glVertex3f calls, fed
-//                       from an array prepared beforehand
-//   BM_QuadtreeFrame    RenderFrame on the quadtree path
-//   BM_EmptyFrame       clear, swap and finish only: what every frame costs
-//                       before anything is drawn
+//   BM_QuadtreeFrame       RenderFrame on the quadtree path
+//   BM_QuadtreeFloor       the same frame steps, view and state, and the same
+//                          triangles, normals and colours from one vertex
+//                          buffer object (the samples; an index buffer says
+//                          which) in one draw call
+//   BM_StripFrame          RenderFrame on the full-grid strip path
+//   BM_StripFloor          its floor, made the same way
+//   BM_QuadtreeChanged     RenderFrame after a change of the terrain: the
+//                          frame plus preparing the geometry again
+//   BM_StripChanged        the same on the strip path
+//   BM_EmptyFrame          clear, swap and finish only
+//   BM_ConsoleMemory       resident memory after 100 frames with the console
+//                          open over an empty log, then after 100 frames over a
+//                          full band (counters, in MB)
+//   BM_ConsoleClosed       the quadtree frame with the console closed
+//   BM_ConsoleOpenEmpty    ... open over an empty log
+//   BM_ConsoleOpenFull     ... open over a full band of help texts and wrapped
+//                          250-character lines, a command being typed
+//   BM_ConsoleNewLine      ... a full band with a line added every frame
 //
-// All three draw the same terrain (a fixed seed, activated over the whole
-// grid) from the start-up camera. Every iteration ends with glFinish, so the
-// drawing is timed, not queued. Counters: triangles drawn per frame.
+// All draw the same terrain (a fixed seed, activated over the whole grid)
+// from the start-up camera, with the allocator's thresholds fixed (see BenchApp). Every iteration ends with glFinish, so the
+// drawing is timed, not queued. scripts/bench prints the ratios.
+#define GL_GLEXT_PROTOTYPES
 #include "app/Application.h"
 #include "terrain/VertexColor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
+#include <string>
 #include <vector>
 
 static Application& BenchApp()
@@ -27,6 +44,13 @@ static Application& BenchApp()
     static Application* app = nullptr;
     if (app)
         return *app;
+    // glibc adapts when it hands large blocks back to the kernel to what the
+    // process freed before; the driver's per-frame buffers then cost page
+    // faults and zeroing (up to 12 ms a strip frame) in some benchmarks and
+    // not in others, depending on their order. Fixed thresholds give every
+    // benchmark the same allocator.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     app = new Application(); // leaked: the registry is process-wide
     if (!app->InitGraphics()) {
         fprintf(stderr, "no window: %s (set DISPLAY to a running X server)\n", SDL_GetError());
@@ -39,44 +63,111 @@ static Application& BenchApp()
     t.Activate(0, 0, t.size - 1);
     app->PlaceCameraAboveCentre();
     app->console.CheckInit(); // the console's first use is not part of a frame
+    app->console.bIsOpen = false;
+    app->console.bIsAnimating = false;
     return *app;
 }
 
-static void BM_StripFrame(benchmark::State& state)
+// Every sample once, row by row: the floors index into it.
+static std::vector<MeshVertex> GridVertices(const Terrain& t)
 {
-    Application& app = BenchApp();
-    app.drawQuad = false;
-    for (auto _ : state) {
-        app.RenderFrame();
-        glFinish();
-    }
-    state.counters["triangles"] = 2 * 512 * 512;
-    state.counters["polyCount"] = app.polyCount;
+    std::vector<MeshVertex> vertices;
+    vertices.reserve((size_t)t.size * t.size);
+    for (int r = 0; r < t.size; r++)
+        for (int c = 0; c < t.size; c++)
+            vertices.push_back(t.MeshVertexAt(c, r));
+    return vertices;
 }
-BENCHMARK(BM_StripFrame)->Unit(benchmark::kMillisecond);
 
-struct PreparedVertex {
-    float nx, ny, nz;
-    float r, g, b;
-    float x, y, z;
+static GLuint Index(const Terrain& t, int column, int row) { return (GLuint)(row * t.size + column); }
+
+// The triangles of the strips: two per cell, in strip order.
+static void StripTriangles(const Terrain& t, std::vector<GLuint>& out)
+{
+    for (int r = 0; r < t.size - 1; r++)
+        for (int c = 0; c < t.size - 1; c++) {
+            const GLuint a = Index(t, c, r), b = Index(t, c, r + 1);
+            const GLuint d = Index(t, c + 1, r), e = Index(t, c + 1, r + 1);
+            out.insert(out.end(), {a, b, d, d, b, e});
+        }
+}
+
+// The triangles of the quadtree fans, walked as Terrain::DrawQuad walks them.
+struct FanWalk {
+    const Terrain& t;
+    std::vector<GLuint>& out;
+    std::vector<GLuint> fan;
+
+    void Emit(int column, int row) { fan.push_back(Index(t, column, row)); }
+    void EndFan()
+    {
+        for (size_t i = 1; i + 1 < fan.size(); i++)
+            out.insert(out.end(), {fan[0], fan[i], fan[i + 1]});
+        fan.clear();
+    }
+    void Quad(int x, int z, int s)
+    {
+        const int h = s / 2, q = h / 2;
+        const int cx = x + h, cz = z + h, xr = x + s, zb = z + s;
+        if (!t.At(cz, cx).active)
+            return;
+        const int openCol[4] = {xr, cx, x, cx}, openRow[4] = {cz, zb, cz, z};
+        const int cornerCol[4] = {xr, x, x, xr}, cornerRow[4] = {zb, zb, z, z};
+        const int childX[4] = {cx, x, x, cx}, childZ[4] = {cz, cz, z, z};
+        bool openActive[4], split[4];
+        for (int i = 0; i < 4; i++) {
+            openActive[i] = t.At(openRow[i], openCol[i]).active;
+            split[i] = openActive[i] && h > 1 && t.At(childZ[i] + q, childX[i] + q).active;
+        }
+        for (int i = 0; i < 4; i++)
+            if (split[i])
+                Quad(childX[i], childZ[i], h);
+        bool fanOpen = false;
+        for (int i = 0; i < 4; i++) {
+            if (split[i])
+                continue;
+            if (!fanOpen) {
+                Emit(cx, cz);
+                fanOpen = true;
+            }
+            if (openActive[i])
+                Emit(openCol[i], openRow[i]);
+            Emit(cornerCol[i], cornerRow[i]);
+            if (i == 3) {
+                Emit(xr, openActive[0] ? cz : zb);
+            } else if (split[i + 1]) {
+                if (openActive[i + 1])
+                    Emit(openCol[i + 1], openRow[i + 1]);
+            } else {
+                continue;
+            }
+            EndFan();
+            fanOpen = false;
+        }
+    }
 };
 
-static void BM_MinimalStrips(benchmark::State& state)
+// The floor: RenderFrame's steps around one glDrawElements of the triangles,
+// from a vertex buffer of the samples (and a buffer of the indices).
+static void RunFloor(benchmark::State& state, const std::vector<GLuint>& indices)
 {
     Application& app = BenchApp();
-    const Terrain& t = app.terrain;
-    const int size = t.size;
-    std::vector<PreparedVertex> strips;
-    strips.reserve((size_t)(size - 1) * size * 2);
-    for (int r = 0; r < size - 1; r++)
-        for (int c = 0; c < size; c++)
-            for (int row : {r, r + 1}) {
-                const TerrainVertex& v = t.At(row, c);
-                const Vec3& n = v.normal;
-                const Vec3 color = VertexColor(n);
-                strips.push_back({n.x, n.y, n.z, color.x, color.y, color.z,
-                                  (float)c, v.height, (float)row});
-            }
+    const std::vector<MeshVertex> vertices = GridVertices(app.terrain);
+    GLuint buffers[2] = {0, 0};
+    glGenBuffers(2, buffers);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(vertices.size() * sizeof(MeshVertex)),
+                 vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(indices.size() * sizeof(GLuint)),
+                 indices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(MeshVertex);
+    glNormalPointer(GL_FLOAT, stride, (const void*)offsetof(MeshVertex, nx));
+    glColorPointer(3, GL_FLOAT, stride, (const void*)offsetof(MeshVertex, r));
+    glVertexPointer(3, GL_FLOAT, stride, (const void*)offsetof(MeshVertex, x));
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
 
     const Camera& cam = app.camera;
     const Vec3 view = cam.Direction(0.0f, 0.0f);
@@ -88,35 +179,79 @@ static void BM_MinimalStrips(benchmark::State& state)
         gluLookAt(cam.x, cam.y, cam.z, cam.x + view.x, cam.y + view.y, cam.z + view.z,
                   up.x, 1.0, up.z);
         glTranslatef(-256.5f, 0.0f, -256.5f);
-        const PreparedVertex* p = strips.data();
-        for (int r = 0; r < size - 1; r++) {
-            glBegin(GL_TRIANGLE_STRIP);
-            for (int i = 0; i < 2 * size; i++, p++) {
-                glNormal3f(p->nx, p->ny, p->nz);
-                glColor3f(p->r, p->g, p->b);
-                glVertex3f(p->x, p->y, p->z);
-            }
-            glEnd();
-        }
+        glDrawElements(GL_TRIANGLES, (GLsizei)indices.size(), GL_UNSIGNED_INT, nullptr);
         glGetError();
         SDL_GL_SwapBuffers();
         glFinish();
     }
-    state.counters["triangles"] = 2 * 512 * 512;
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glDeleteBuffers(2, buffers);
+    state.counters["triangles"] = (double)(indices.size() / 3);
 }
-BENCHMARK(BM_MinimalStrips)->Unit(benchmark::kMillisecond);
+
+static void RunFrames(benchmark::State& state, Application& app)
+{
+    for (auto _ : state) {
+        app.RenderFrame();
+        glFinish();
+    }
+}
 
 static void BM_QuadtreeFrame(benchmark::State& state)
 {
     Application& app = BenchApp();
     app.drawQuad = true;
+    RunFrames(state, app);
+    state.counters["triangles"] = app.quadMesh.triangles;
+}
+
+static void BM_QuadtreeFloor(benchmark::State& state)
+{
+    Application& app = BenchApp();
+    std::vector<GLuint> triangles;
+    FanWalk walk{app.terrain, triangles, {}};
+    walk.Quad(0, 0, app.terrain.size - 1);
+    app.drawQuad = true;
+    app.RenderFrame(); // prepares the mesh, whose count the walk must match
+    if ((int)triangles.size() / 3 != app.quadMesh.triangles)
+        state.SkipWithError("the fan walk does not match the quadtree drawing");
+    RunFloor(state, triangles);
+}
+
+static void BM_StripFrame(benchmark::State& state)
+{
+    Application& app = BenchApp();
+    app.drawQuad = false;
+    RunFrames(state, app);
+    state.counters["triangles"] = 2 * 512 * 512;
+    state.counters["polyCount"] = app.polyCount;
+}
+
+static void BM_StripFloor(benchmark::State& state)
+{
+    Application& app = BenchApp();
+    std::vector<GLuint> triangles;
+    StripTriangles(app.terrain, triangles);
+    RunFloor(state, triangles);
+}
+
+static void RunChanged(benchmark::State& state, bool quad)
+{
+    Application& app = BenchApp();
+    app.drawQuad = quad;
     for (auto _ : state) {
+        app.terrain.Changed();
         app.RenderFrame();
         glFinish();
     }
-    state.counters["triangles"] = app.terrain.quadPolyCount;
 }
-BENCHMARK(BM_QuadtreeFrame)->Unit(benchmark::kMillisecond);
+
+static void BM_QuadtreeChanged(benchmark::State& state) { RunChanged(state, true); }
+static void BM_StripChanged(benchmark::State& state) { RunChanged(state, false); }
 
 static void BM_EmptyFrame(benchmark::State& state)
 {
@@ -127,6 +262,111 @@ static void BM_EmptyFrame(benchmark::State& state)
         glFinish();
     }
 }
+
+// A band full of what help and long lines leave: help texts (coloured as
+// help) and 250-character lines wrapped over two rows.
+static void FillBand(DropConsole& con)
+{
+    std::string longLine;
+    for (int i = 0; i < 250; i++)
+        longLine += (char)('!' + i % 90);
+    con.lines.clear();
+    for (int i = 0; i < 60; i++) {
+        if (i % 3 == 0)
+            con.AddLine(longLine, Log, true);
+        else
+            con.PrintHelp("terrain.generate%d: Generates a new terrain with arguments "
+                          "(baseHeight, randScale, scaleDiv)", i);
+    }
+    con.lineLeft = "terrain.generate 12";
+    con.lineRight = " 34";
+}
+
+static Application& ConsoleApp(bool open, bool full)
+{
+    Application& app = BenchApp();
+    app.drawQuad = true;
+    DropConsole& con = app.console;
+    con.bIsOpen = open;
+    con.bIsAnimating = false;
+    if (full)
+        FillBand(con);
+    else
+        con.lines.clear();
+    return app;
+}
+
+static double ResidentMB()
+{
+    long pages = 0, resident = 0;
+    FILE* statm = fopen("/proc/self/statm", "r");
+    if (!statm)
+        return 0;
+    if (fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+        resident = 0;
+    fclose(statm);
+    return resident * 4096.0 / (1024 * 1024);
+}
+
+static void BM_ConsoleMemory(benchmark::State& state)
+{
+    double empty = 0, full = 0;
+    for (auto _ : state) {
+        Application& app = ConsoleApp(true, false);
+        for (int i = 0; i < 100; i++) {
+            app.RenderFrame();
+            glFinish();
+        }
+        empty = ResidentMB();
+        ConsoleApp(true, true);
+        for (int i = 0; i < 100; i++) {
+            app.RenderFrame();
+            glFinish();
+        }
+        full = ResidentMB();
+    }
+    state.counters["emptyMB"] = empty;
+    state.counters["fullMB"] = full;
+    state.counters["growthMB"] = full - empty;
+}
+
+static void BM_ConsoleClosed(benchmark::State& state) { RunFrames(state, ConsoleApp(false, true)); }
+static void BM_ConsoleOpenEmpty(benchmark::State& state) { RunFrames(state, ConsoleApp(true, false)); }
+static void BM_ConsoleOpenFull(benchmark::State& state) { RunFrames(state, ConsoleApp(true, true)); }
+
+static void BM_ConsoleNewLine(benchmark::State& state)
+{
+    Application& app = ConsoleApp(true, true);
+    int n = 0;
+    for (auto _ : state) {
+        app.console.Printf("Polys: %i \t Verts: %i", n, n);
+        n++;
+        app.RenderFrame();
+        glFinish();
+    }
+}
+
+// The full band drawn glyph by glyph every frame, as before the cache.
+static void BM_ConsoleOpenFullGlyphs(benchmark::State& state)
+{
+    Application& app = ConsoleApp(true, true);
+    app.console.bCacheText = false;
+    RunFrames(state, app);
+    app.console.bCacheText = true;
+}
+
+BENCHMARK(BM_QuadtreeFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuadtreeFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StripFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StripFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuadtreeChanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StripChanged)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsoleMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ConsoleClosed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsoleOpenEmpty)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsoleOpenFull)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsoleNewLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsoleOpenFullGlyphs)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -39,6 +39,18 @@ enum {
 };
 enum { MOD_SHIFT = 1, MOD_CTRL = 2, MOD_ALT = 4 };
 
+// The log rows drawn once into a texture the size of the viewport and put
+// over the band each frame, redrawn only when what they show changes.
+struct ConsoleTextCache {
+    unsigned int texture;     // 0: not created yet
+    unsigned int framebuffer; // draws into the texture
+    int width, height;        // texture size: the viewport it was made for
+    int layoutHeight;         // band height the rows were laid out for
+    unsigned long long key;   // fingerprint of what was drawn; see TextCacheKey
+    bool valid;               // the texture holds the rows of `key`
+    int redraws;              // times the rows were drawn into the texture
+};
+
 class DropConsole {
 public:
     // Settings, read live through references into the registry.
@@ -66,6 +78,10 @@ public:
     int nScrollPixels; // scroll-back in pixels; 0 shows the newest lines
     int nHistoryIndex; // 0: the line being edited
     GLFont* pFont;
+    ConsoleTextCache textCache;
+    // False draws the log rows glyph by glyph every frame: the reference the
+    // cached rows are tested against.
+    bool bCacheText;
 
     ConsoleVars::GLColor& logColor;
     ConsoleVars::GLColor& commandColor;

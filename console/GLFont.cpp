@@ -72,6 +72,23 @@ bool GLFontCheckInit(GLFont* font)
 
 static const int kTextBuffer = 512;
 
+// Calls the glyph lists of the text's characters. A character without a glyph,
+// and any character before the lists exist, draws nothing and moves nothing:
+// its list number may belong to another drawing (the terrain keeps lists too).
+static void CallGlyphs(const GLFont& font, char* text)
+{
+    if (!font.bInitialized)
+        return;
+    int n = 0;
+    for (const char* p = text; *p; p++) {
+        const unsigned char c = (unsigned char)*p;
+        if (c >= 32 && c < 32 + font.nNumLists)
+            text[n++] = (char)c;
+    }
+    glListBase(font.nListBase - 32);
+    glCallLists(n, GL_UNSIGNED_BYTE, text);
+}
+
 void GLFont::PrintAtWindow(int x, int y, const char* format, ...)
 {
     GLFontCheckInit(this);
@@ -101,8 +118,7 @@ void GLFont::PrintAtWindow(int x, int y, const char* format, ...)
     glPopAttrib();
 
     glPushAttrib(GL_LIST_BIT);
-    glListBase(nListBase - 32);
-    glCallLists((GLsizei)strlen(text), GL_UNSIGNED_BYTE, text);
+    CallGlyphs(*this, text);
     glPopAttrib();
     glEnable(GL_DEPTH_TEST);
 }
@@ -120,7 +136,6 @@ void GLFont::PrintAtRaster(int x, int y, const char* format, ...)
 
     glDisable(GL_DEPTH_TEST);
     glRasterPos2f((float)x, (float)y);
-    glListBase(nListBase - 32);
-    glCallLists((GLsizei)strlen(text), GL_UNSIGNED_BYTE, text);
+    CallGlyphs(*this, text);
     glEnable(GL_DEPTH_TEST);
 }

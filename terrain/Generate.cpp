@@ -221,6 +221,7 @@ void Terrain::GenerateFromSeed(unsigned int seed, float baseHeight, float randSc
     }
     WriteRow(0);
     normalsValid = true;
+    Changed();
 }
 
 void Terrain::DiamondSquare(unsigned int seed, float baseHeight, float randScale, float scaleDiv)
@@ -231,6 +232,7 @@ void Terrain::DiamondSquare(unsigned int seed, float baseHeight, float randScale
         for (int c = 0; c < n; c++)
             grid[r * S + c].height = scratch[c * S + r];
     normalsValid = false;
+    Changed();
 }
 
 void Terrain::Smooth()
@@ -245,4 +247,5 @@ void Terrain::Smooth()
         for (int c = 0; c < n; c++)
             grid[r * S + c].height = scratch[r * S + c];
     normalsValid = false;
+    Changed();
 }

@@ -128,4 +128,5 @@ void Terrain::ComputeNormals()
                   r + 1 < n ? rows[(r + 1) % 3] : nullptr, n, grid + r * S);
     }
     normalsValid = true;
+    Changed();
 }

@@ -2,7 +2,9 @@
 //
 //   DrawQuad    one block: split quadrants first (recursively), then fans
 //               around the centre for the rest
-//   EmitVertex  one sample to OpenGL (colour = squared normal), counted
+//   BeginFan, EmitVertex, EndFan
+//               a fan and its samples (colour = squared normal, counted) to
+//               OpenGL, or kept in the recording
 //
 // Quadrants go bottom-right, bottom-left, top-left, top-right (Q1 .. Q4). A
 // quadrant is opened by the midpoint before its corner and closed by the one
@@ -12,15 +14,33 @@
 
 #include <GL/gl.h>
 
+void Terrain::BeginFan()
+{
+    if (recording)
+        recording->first.push_back((int)recording->vertices.size());
+    else
+        glBegin(GL_TRIANGLE_FAN);
+}
+
 void Terrain::EmitVertex(int column, int row)
 {
-    const TerrainVertex& v = At(row, column);
-    const Vec3& n = v.normal;
-    const Vec3 color = VertexColor(n);
-    glColor3f(color.x, color.y, color.z);
-    glNormal3f(n.x, n.y, n.z);
-    glVertex3f((float)column, v.height, (float)row);
+    const MeshVertex v = MeshVertexAt(column, row);
+    if (recording) {
+        recording->vertices.push_back(v);
+    } else {
+        glColor3f(v.r, v.g, v.b);
+        glNormal3f(v.nx, v.ny, v.nz);
+        glVertex3f(v.x, v.y, v.z);
+    }
     quadVertexCount++;
+}
+
+void Terrain::EndFan()
+{
+    if (recording)
+        recording->count.push_back((int)recording->vertices.size() - recording->first.back());
+    else
+        glEnd();
 }
 
 void Terrain::DrawQuad(int x, int z, int s)
@@ -48,7 +68,7 @@ void Terrain::DrawQuad(int x, int z, int s)
         if (split[i])
             continue;
         if (!fanOpen) {
-            glBegin(GL_TRIANGLE_FAN);
+            BeginFan();
             EmitVertex(cx, cz);
             fanOpen = true;
         }
@@ -66,7 +86,7 @@ void Terrain::DrawQuad(int x, int z, int s)
         } else {
             continue; // the next quadrant continues this fan
         }
-        glEnd();
+        EndFan();
         fanOpen = false;
         if (!countsTaken)
             quadPolyCount += (int)(quadVertexCount - lastFanVertexCount - 2);

@@ -6,7 +6,8 @@
 //   Generate.cpp  Generate, GenerateFromSeed, DiamondSquare, Smooth
 //   Normals.cpp   ComputeNormals, NormalRow (shared with generation)
 //   Activate.cpp  Activate, NeedsRefinement (explicit work stack)
-//   QuadMesh.cpp  DrawQuad, EmitVertex (OpenGL immediate mode)
+//   QuadMesh.cpp  DrawQuad, BeginFan, EmitVertex, EndFan (OpenGL immediate
+//                 mode, or kept in a FanRecording)
 //   VertexColor.h the colour every drawing path gives a vertex
 //
 // Sample (row r, column c) is grid[r * kGridStride + c]; in terrain
@@ -14,11 +15,27 @@
 #pragma once
 
 #include "terrain/Vec3.h"
+#include "terrain/VertexColor.h"
+
+#include <vector>
 
 struct TerrainVertex {
     float height;
     Vec3 normal;
     bool active;
+};
+
+// One vertex as the drawing sends it: normal, colour, position.
+struct MeshVertex {
+    float nx, ny, nz;
+    float r, g, b;
+    float x, y, z;
+};
+
+// DrawQuad's fans kept instead of sent: fan i is count[i] vertices from first[i].
+struct FanRecording {
+    std::vector<MeshVertex> vertices;
+    std::vector<int> first, count;
 };
 
 const int kGridSize = 513;   // samples per side; kGridSize - 1 is a power of two
@@ -40,10 +57,27 @@ public:
     // nothing; `grid` always holds the results.
     float scratch[kGridSize * kGridStride];
     int activatePeakFrames; // deepest neighbour stack of the last Activate (6-byte frames)
+    // Counts every change of heights, normals or active marks, so that
+    // geometry prepared from the grid can tell it is out of date. Code that
+    // writes `grid` directly calls Changed afterwards.
+    unsigned int revision;
+    // Null: DrawQuad sends its fans to OpenGL. Otherwise they are appended
+    // here, vertex for vertex, and the counters move just the same.
+    FanRecording* recording;
 
     Terrain();
 
     TerrainVertex& At(int row, int column) { return grid[row * kGridStride + column]; }
+    void Changed() { revision++; }
+    // Sample (row, column) as every drawing sends it: normal, VertexColor, position.
+    MeshVertex MeshVertexAt(int column, int row) const
+    {
+        const TerrainVertex& v = At(row, column);
+        const Vec3& n = v.normal;
+        const Vec3 color = VertexColor(n);
+        return MeshVertex{n.x, n.y, n.z, color.x, color.y, color.z,
+                          (float)column, v.height, (float)row};
+    }
     const TerrainVertex& At(int row, int column) const { return grid[row * kGridStride + column]; }
 
     // Diamond-square from a generator seeded with the time in seconds, then
@@ -64,7 +98,9 @@ public:
 
     // Draws the adaptive mesh of block (x, z, s) as triangle fans.
     void DrawQuad(int x, int z, int s);
+    void BeginFan();
     void EmitVertex(int column, int row);
+    void EndFan();
 };
 
 // The generator behind Generate: yields integers 0 to 32767. (Generate draws

@@ -28,6 +28,7 @@ inline void MakeFlat(Terrain& terrain)
         v.height = 0.0f;
         v.normal = Vec3{0.0f, 1.0f, 0.0f};
     }
+    terrain.Changed();
 }
 
 inline SDL_Event KeyEvent(Uint8 type, SDLKey sym, Uint16 unicode = 0, int mod = KMOD_NONE)

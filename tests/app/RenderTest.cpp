@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // A flat terrain seen from (0, height, 0) at the given pitch, console closed.
 static Application& FlatView(float height, float pitch)
@@ -78,6 +79,7 @@ TEST(Render, NormalAlongXIsRed)
     Application& app = FlatView(10.0f, -60.0f);
     for (TerrainVertex& v : app.terrain.grid)
         v.normal = Vec3{1.0f, 0.0f, 0.0f};
+    app.terrain.Changed();
     app.drawQuad = false;
     app.lighting = false;
     DrawFrame(app);
@@ -176,4 +178,149 @@ TEST(Render, OpenGLErrorEndsLoopAfterFrame)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "OpenGL Error: invalid enumerant\n");
     EXPECT_EQ(frames, 1);
     EXPECT_FALSE(app.running);
+}
+
+// The whole front buffer: what the window shows after a frame.
+static std::vector<unsigned char> FrontPicture()
+{
+    std::vector<unsigned char> rgb(1024 * 768 * 3);
+    glReadBuffer(GL_FRONT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 1024, 768, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return rgb;
+}
+
+// The counters both drawings keep, in one comparable piece.
+struct Counts {
+    int polyCount, quadPolyCount;
+    long long quadVertexCount;
+    long long lastFanVertexCount;
+    bool countsTaken;
+    bool operator==(const Counts& o) const
+    {
+        return polyCount == o.polyCount && quadPolyCount == o.quadPolyCount &&
+               quadVertexCount == o.quadVertexCount &&
+               lastFanVertexCount == o.lastFanVertexCount && countsTaken == o.countsTaken;
+    }
+};
+
+static Counts TakeCounts(const Application& app)
+{
+    const Terrain& t = app.terrain;
+    return Counts{app.polyCount, t.quadPolyCount, t.quadVertexCount, t.lastFanVertexCount,
+                  t.countsTaken};
+}
+
+static void ResetCounts(Application& app)
+{
+    Terrain& t = app.terrain;
+    app.polyCount = 0;
+    t.quadPolyCount = 0;
+    t.quadVertexCount = 0;
+    t.lastFanVertexCount = 0;
+    t.countsTaken = false;
+}
+
+// A rough seeded terrain with marks over the whole grid, seen at a slant so
+// that slopes, far and near triangles and the horizon all show.
+static Application& SlantView()
+{
+    Application& app = TheAppWithWindow();
+    app.terrain.GenerateFromSeed(777u, 0.0f, 100.0f, 1.5f);
+    for (TerrainVertex& v : app.terrain.grid)
+        v.active = false;
+    app.terrain.Activate(0, 0, app.terrain.size - 1);
+    app.PlaceCameraAboveCentre();
+    app.camera.pitch = -25.0f;
+    app.camera.yaw = 30.0f;
+    return app;
+}
+
+// The same frame drawn call by call and replayed from the prepared lists.
+static void ExpectSamePicture(Application& app, const char* what)
+{
+    app.replayPrepared = false;
+    DrawFrame(app);
+    const std::vector<unsigned char> reference = FrontPicture();
+    app.replayPrepared = true;
+    DrawFrame(app);
+    const std::vector<unsigned char> replayed = FrontPicture();
+    int differing = 0;
+    for (size_t i = 0; i < reference.size(); i++)
+        differing += reference[i] != replayed[i];
+    EXPECT_EQ(differing, 0) << what;
+}
+
+TEST(Render, PreparedTerrainDrawsTheSamePictureInEveryMode)
+{
+    Application& app = SlantView();
+    for (int mode = 0; mode < 16; mode++) {
+        app.drawQuad = mode & 1;
+        app.wireframe = mode & 2;
+        app.lighting = mode & 4;
+        app.drawNormals = mode & 8;
+        ExpectSamePicture(app, (std::string("quad ") + std::to_string(mode & 1) +
+                                " wireframe " + std::to_string((mode >> 1) & 1) +
+                                " lighting " + std::to_string((mode >> 2) & 1) +
+                                " normals " + std::to_string((mode >> 3) & 1)).c_str());
+    }
+}
+
+// Every way the heights, normals or marks change is picked up by the next
+// frame on both paths and in the overlay.
+TEST(Render, PreparedTerrainFollowsEveryChange)
+{
+    Application& app = SlantView();
+    app.drawNormals = true;
+    struct Change {
+        const char* name;
+        void (*apply)(Terrain&);
+    };
+    const Change changes[] = {
+        {"generate", [](Terrain& t) { t.GenerateFromSeed(4242u, 20.0f, 150.0f, 2.0f); }},
+        {"diamond-square alone", [](Terrain& t) { t.DiamondSquare(99u, 0.0f, 100.0f, 2.5f); }},
+        {"smooth", [](Terrain& t) { t.Smooth(); }},
+        {"normals", [](Terrain& t) { t.ComputeNormals(); }},
+        {"marks of one quarter",
+         [](Terrain& t) {
+             for (TerrainVertex& v : t.grid)
+                 v.active = false;
+             t.Changed();
+             t.Activate(0, 0, 256);
+         }},
+        {"grid written directly", [](Terrain& t) { MakeFlat(t); }},
+    };
+    for (const Change& c : changes) {
+        for (bool quad : {true, false}) {
+            app.drawQuad = quad;
+            DrawFrame(app); // prepared from the terrain before the change
+            c.apply(app.terrain);
+            ExpectSamePicture(app, (std::string(c.name) + (quad ? ", quadtree" : ", strips")).c_str());
+        }
+    }
+}
+
+// Replayed frames move the counters exactly as drawn frames do, also across
+// a change of the terrain and between the paths.
+TEST(Render, PreparedTerrainKeepsTheCounters)
+{
+    Application& app = SlantView();
+    const bool sequence[] = {false, true, true, false, true};
+    Counts after[2][6];
+    for (int prepared = 0; prepared < 2; prepared++) {
+        SlantView();
+        ResetCounts(app);
+        app.replayPrepared = prepared;
+        for (int i = 0; i < 5; i++) {
+            if (i == 3)
+                app.terrain.GenerateFromSeed(31u, 0.0f, 100.0f, 1.0f);
+            app.drawQuad = sequence[i];
+            app.RenderFrame();
+            after[prepared][i] = TakeCounts(app);
+        }
+    }
+    for (int i = 0; i < 5; i++)
+        EXPECT_TRUE(after[0][i] == after[1][i]) << "frame " << i;
+    EXPECT_GT(after[1][1].quadPolyCount, 0);
+    EXPECT_EQ(after[1][2].quadVertexCount, 2 * after[1][1].quadVertexCount);
 }
