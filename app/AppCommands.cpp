@@ -17,7 +17,7 @@ void RegisterAppCommands()
                                   "Gets the current position of the camera");
 }
 
-static bool ConsoleReady()
+bool ConsoleReady()
 {
     if (CurrentConsole)
         return true;
@@ -38,7 +38,8 @@ bool PolyCountCommand(std::vector<std::string>*)
     return true;
 }
 
-// Regenerates from the three generation variables and puts the camera back
+// Regenerates from the three generation variables, with the seed in
+// terrain.seed or (when it is 0) one from the clock, and puts the camera back
 // above the centre. The activation marks stay those of the start-up terrain.
 bool GenerateCommand(std::vector<std::string>*)
 {
@@ -46,7 +47,11 @@ bool GenerateCommand(std::vector<std::string>*)
     Application* app = CurrentApplication;
     if (!app)
         return false;
-    app->terrain.Generate(app->baseHeight, app->randScale, app->scaleDiv);
+    if (app->terrainSeed && *app->terrainSeed != 0)
+        app->terrain.GenerateFromSeed((unsigned int)*app->terrainSeed, app->baseHeight,
+                                      app->randScale, app->scaleDiv);
+    else
+        app->terrain.Generate(app->baseHeight, app->randScale, app->scaleDiv);
     app->PlaceCameraAboveCentre();
     return true;
 }

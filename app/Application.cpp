@@ -3,6 +3,8 @@
 // OpenGL state) and RunFrame (one pass of the main loop).
 #include "app/Application.h"
 
+#include "console/Builtins.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <cstdlib>
@@ -32,13 +34,19 @@ Application::Application()
       polyCount(0),
       quadMesh(), stripMesh(), normalsMesh(),
       replayPrepared(true),
-      keyForward(false), keyLeft(false), keyBack(false), keyRight(false)
+      keyForward(false), keyLeft(false), keyBack(false), keyRight(false),
+      terrainSeed(nullptr)
 {
     if (!CurrentApplication)
         CurrentApplication = this;
     console.getModifiers = SDLModifiers;
 
     RegisterAppCommands();
+    // The console registers its built-in commands at its first use; taking
+    // them now keeps the names below after every one of them.
+    RegisterBuiltinCommands();
+    terrainSeed = &RegisterCVar<int>("terrain.seed", 0, "Seed of the next terrain.generate (0: from the clock)");
+    RegisterTerrainFileCommands();
     terrain.Generate(baseHeight, randScale, scaleDiv);
     terrain.Activate(0, 0, terrain.size - 1);
     PlaceCameraAboveCentre();

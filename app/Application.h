@@ -6,6 +6,8 @@
 //   Input.cpp        HandleEvent, UpdateMovement
 //   Render.cpp       RenderFrame
 //   AppCommands.cpp  polyCount, terrain.generate, camera.getPos
+//   TerrainFiles.cpp terrain.info, terrain.export, screenshot, SaveWholeFile
+//   Screenshot.cpp   SaveScreenshots
 //   main.cpp         the global Application and main
 #pragma once
 
@@ -15,6 +17,8 @@
 
 #include <GL/gl.h>
 #include <SDL.h>
+#include <string>
+#include <vector>
 
 const int kWindowWidth = 1024;
 const int kWindowHeight = 768;
@@ -55,6 +59,9 @@ public:
     // prepared geometry is tested against.
     bool replayPrepared;
     bool keyForward, keyLeft, keyBack, keyRight;
+    int* terrainSeed; // "terrain.seed", registered after the built-in commands
+    // Screenshots asked for since the last frame; "" takes the next free name.
+    std::vector<std::string> screenshotNames;
 
     // The start-up sequence: variables, commands, first terrain, activation,
     // camera placement. Runs during static initialisation for the global.
@@ -70,6 +77,9 @@ public:
     // (recorded first when the terrain changed), or drawn call by call.
     void DrawTerrain();
     void DrawNormalsOverlay();
+    // Saves the frame drawn so far (before the swap) under every name in
+    // screenshotNames and empties it.
+    void SaveScreenshots();
     // Camera x = 0, z = 0, 10 units above the centre sample.
     void PlaceCameraAboveCentre();
 };
@@ -82,6 +92,20 @@ void RegisterAppCommands();
 bool PolyCountCommand(std::vector<std::string>* args);
 bool GenerateCommand(std::vector<std::string>* args);
 bool CameraPosCommand(std::vector<std::string>* args);
+// Whether CurrentConsole is set; tells the developer on stderr when not.
+bool ConsoleReady();
+
+// Terrain and screenshot files (TerrainFiles.cpp).
+void RegisterTerrainFileCommands();
+bool TerrainInfoCommand(std::vector<std::string>* args);
+bool TerrainExportCommand(std::vector<std::string>* args);
+bool ScreenshotCommand(std::vector<std::string>* args);
+// Whether name ends with extension, in any case.
+bool HasExtension(const std::string& name, const char* extension);
+// Replaces path with contents through a temporary file beside it, so an
+// existing file is only ever replaced by a complete one and a failure leaves
+// nothing behind. On failure `reason` says why, for the user.
+bool SaveWholeFile(const std::string& path, const std::string& contents, std::string& reason);
 
 // Modifier state from SDL as the console's MOD_* bits.
 int SDLModifiers();

@@ -1,6 +1,7 @@
 // RenderFrame: view from the camera, terrain (quadtree fans or full-grid
 // strips), the optional normals overlay, the OpenGL error check, the console
-// on top, and the buffer swap. Allocates nothing and looks nothing up.
+// on top, screenshots asked for, and the buffer swap. Allocates nothing and
+// looks nothing up (unless a screenshot is saved).
 //
 // The terrain is prepared once per change of the terrain and replayed: under
 // a software renderer the immediate calls cost more than drawing the
@@ -227,5 +228,7 @@ void Application::RenderFrame()
     }
 
     console.RenderConsole();
+    if (!screenshotNames.empty())
+        SaveScreenshots(); // the picture about to be shown, console included
     SDL_GL_SwapBuffers();
 }

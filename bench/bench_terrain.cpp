@@ -1,8 +1,12 @@
 // Terrain benchmarks: generation (optimised against the plain one-sample-at-
 // a-time rules), its steps, activation of the whole grid at three roughnesses
-// (with the work stack's peak), and one quadtree frame under Mesa.
+// (with the work stack's peak), one quadtree frame under Mesa, and the
+// export files built in memory (heightmap PNG, OBJ of either path, a
+// screenshot's PNG).
 // Each runs 10 repetitions and reports mean, median and spread.
 //   build/bench/bench_terrain            (DrawQuad needs a display: Xvfb)
+#include "terrain/Export.h"
+#include "terrain/Png.h"
 #include "tests/common/TestWindow.h"
 #include "tests/terrain/TerrainReference.h"
 
@@ -131,6 +135,44 @@ void BM_DrawQuadFrame(benchmark::State& state)
     state.counters["vertices"] = (double)t->quadVertexCount / (double)state.iterations();
 }
 
+void BM_HeightmapPng(benchmark::State& state)
+{
+    auto t = GeneratedTerrain(2.5f);
+    std::string png;
+    for (auto _ : state) {
+        HeightmapPng(*t, png);
+        benchmark::DoNotOptimize(png.data());
+    }
+    state.counters["bytes"] = (double)png.size();
+}
+
+// arg 0: the strip path's whole grid; arg 1: the quadtree's fans.
+void BM_MeshObj(benchmark::State& state)
+{
+    auto t = GeneratedTerrain(2.5f);
+    t->Activate(0, 0, t->size - 1);
+    std::string obj;
+    for (auto _ : state) {
+        obj = MeshObj(*t, DrawnMesh(*t, state.range(0) == 1));
+        benchmark::DoNotOptimize(obj.data());
+    }
+    state.counters["bytes"] = (double)obj.size();
+}
+
+// A 1024 x 768 RGB frame of a smooth gradient, as a screenshot encodes it.
+void BM_ScreenshotPng(benchmark::State& state)
+{
+    std::vector<unsigned char> rgb(1024 * 768 * 3);
+    for (size_t i = 0; i < rgb.size(); i++)
+        rgb[i] = (unsigned char)((i / 3 % 1024 + i / 3 / 1024 * (i % 3)) / 8);
+    std::string png;
+    for (auto _ : state) {
+        EncodePng(rgb.data(), 1024, 768, 3, 8, true, png);
+        benchmark::DoNotOptimize(png.data());
+    }
+    state.counters["bytes"] = (double)png.size();
+}
+
 } // namespace
 
 BENCHMARK(BM_GeneratePlainRules)->Unit(benchmark::kMillisecond)->Repetitions(10);
@@ -140,5 +182,9 @@ BENCHMARK(BM_Smooth)->Unit(benchmark::kMillisecond)->Repetitions(10);
 BENCHMARK(BM_ComputeNormals)->Unit(benchmark::kMillisecond)->Repetitions(10);
 BENCHMARK(BM_Activate)->Arg(25)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond)->Repetitions(10);
 BENCHMARK(BM_DrawQuadFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(10);
+
+BENCHMARK(BM_HeightmapPng)->Unit(benchmark::kMillisecond)->Repetitions(10);
+BENCHMARK(BM_MeshObj)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(10);
+BENCHMARK(BM_ScreenshotPng)->Unit(benchmark::kMillisecond)->Repetitions(10);
 
 BENCHMARK_MAIN();

@@ -221,6 +221,7 @@ void Terrain::GenerateFromSeed(unsigned int seed, float baseHeight, float randSc
     }
     WriteRow(0);
     normalsValid = true;
+    this->seed = seed;
     Changed();
 }
 

@@ -1,15 +1,10 @@
 // Adaptive mesh drawing: triangle fans over the marked samples.
 //
-//   DrawQuad    one block: split quadrants first (recursively), then fans
-//               around the centre for the rest
+//   DrawQuad    one block's fans (the walk in QuadWalk.h), counted
 //   BeginFan, EmitVertex, EndFan
 //               a fan and its samples (colour = squared normal, counted) to
 //               OpenGL, or kept in the recording
-//
-// Quadrants go bottom-right, bottom-left, top-left, top-right (Q1 .. Q4). A
-// quadrant is opened by the midpoint before its corner and closed by the one
-// after it, which is the next quadrant's opening midpoint.
-#include "terrain/Terrain.h"
+#include "terrain/QuadWalk.h"
 #include "terrain/VertexColor.h"
 
 #include <GL/gl.h>
@@ -43,53 +38,26 @@ void Terrain::EndFan()
         glEnd();
 }
 
+namespace {
+
+struct DrawSink {
+    Terrain& terrain;
+    void BeginFan() { terrain.BeginFan(); }
+    void Vertex(int column, int row) { terrain.EmitVertex(column, row); }
+    void EndFan()
+    {
+        Terrain& t = terrain;
+        t.EndFan();
+        if (!t.countsTaken)
+            t.quadPolyCount += (int)(t.quadVertexCount - t.lastFanVertexCount - 2);
+        t.lastFanVertexCount = t.quadVertexCount;
+    }
+};
+
+} // namespace
+
 void Terrain::DrawQuad(int x, int z, int s)
 {
-    const int h = s / 2, q = h / 2;
-    const int cx = x + h, cz = z + h, xr = x + s, zb = z + s;
-    if (!At(cz, cx).active)
-        return;
-
-    // Per quadrant Q1 .. Q4: opening midpoint, corner, centre of the child.
-    const int openCol[4] = {xr, cx, x, cx}, openRow[4] = {cz, zb, cz, z};
-    const int cornerCol[4] = {xr, x, x, xr}, cornerRow[4] = {zb, zb, z, z};
-    const int childX[4] = {cx, x, x, cx}, childZ[4] = {cz, cz, z, z};
-    bool openActive[4], split[4];
-    for (int i = 0; i < 4; i++) {
-        openActive[i] = At(openRow[i], openCol[i]).active;
-        split[i] = openActive[i] && h > 1 && At(childZ[i] + q, childX[i] + q).active;
-    }
-    for (int i = 0; i < 4; i++)
-        if (split[i])
-            DrawQuad(childX[i], childZ[i], h);
-
-    bool fanOpen = false;
-    for (int i = 0; i < 4; i++) {
-        if (split[i])
-            continue;
-        if (!fanOpen) {
-            BeginFan();
-            EmitVertex(cx, cz);
-            fanOpen = true;
-        }
-        if (openActive[i])
-            EmitVertex(openCol[i], openRow[i]);
-        EmitVertex(cornerCol[i], cornerRow[i]);
-        if (i == 3) {
-            if (openActive[0])
-                EmitVertex(xr, cz);
-            else
-                EmitVertex(xr, zb);
-        } else if (split[i + 1]) {
-            if (openActive[i + 1])
-                EmitVertex(openCol[i + 1], openRow[i + 1]);
-        } else {
-            continue; // the next quadrant continues this fan
-        }
-        EndFan();
-        fanOpen = false;
-        if (!countsTaken)
-            quadPolyCount += (int)(quadVertexCount - lastFanVertexCount - 2);
-        lastFanVertexCount = quadVertexCount;
-    }
+    DrawSink sink{*this};
+    WalkQuadFans(*this, x, z, s, sink);
 }

@@ -3,7 +3,7 @@
 Terrain::Terrain()
     : quadPolyCount(0), quadVertexCount(0), countsTaken(false), lastFanVertexCount(0),
       size(kGridSize), normalsValid(false), activatePeakFrames(0),
-      revision(0), recording(nullptr)
+      seed(0), revision(0), recording(nullptr)
 {
     for (TerrainVertex& v : grid)
         v = TerrainVertex{0.0f, {0.0f, 0.0f, 0.0f}, false};

@@ -8,6 +8,9 @@
 //   Activate.cpp  Activate, NeedsRefinement (explicit work stack)
 //   QuadMesh.cpp  DrawQuad, BeginFan, EmitVertex, EndFan (OpenGL immediate
 //                 mode, or kept in a FanRecording)
+//   QuadWalk.h    the fans of the adaptive mesh, shared by drawing and export
+//   Export.h      heightmap (16-bit PNG, raw) and mesh (OBJ) files, in memory
+//   Png.h         PNG encoding (libpng)
 //   VertexColor.h the colour every drawing path gives a vertex
 //
 // Sample (row r, column c) is grid[r * kGridStride + c]; in terrain
@@ -57,6 +60,7 @@ public:
     // nothing; `grid` always holds the results.
     float scratch[kGridSize * kGridStride];
     int activatePeakFrames; // deepest neighbour stack of the last Activate (6-byte frames)
+    unsigned int seed;      // seed of the last Generate / GenerateFromSeed (0 before one)
     // Counts every change of heights, normals or active marks, so that
     // geometry prepared from the grid can tell it is out of date. Code that
     // writes `grid` directly calls Changed afterwards.
@@ -82,6 +86,7 @@ public:
 
     // Diamond-square from a generator seeded with the time in seconds, then
     // Smooth and ComputeNormals. Leaves active marks and counters alone.
+    // Both remember the seed they used in `seed`.
     void Generate(float baseHeight, float randScale, float scaleDiv);
     // The same with a known seed, so a field can be reproduced.
     void GenerateFromSeed(unsigned int seed, float baseHeight, float randScale, float scaleDiv);

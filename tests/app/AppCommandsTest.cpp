@@ -8,24 +8,6 @@
 using ConsoleVars::CVarHelp;
 using ConsoleVars::CVarValue;
 
-// The newest displayed output line that is not the echo of the command.
-static std::string LastOutput(const DropConsole& console)
-{
-    for (const ConsoleLine& line : console.lines)
-        if (line.display && line.kind == Log)
-            return line.text;
-    return "(none)";
-}
-
-static std::string Execute(Application& app, const std::string& line)
-{
-    app.console.lineLeft = line;
-    app.console.lineRight.clear();
-    app.console.ExecuteCommandLine(true);
-    app.console.lineLeft.clear();
-    return LastOutput(app.console);
-}
-
 TEST(Startup, CameraAboveCentreLookingAlongX)
 {
     Application& app = TheApp();

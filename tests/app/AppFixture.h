@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 inline Application& TheApp()
 {
     static Application* app = new Application(); // leaked: lives to process exit
@@ -19,6 +21,26 @@ inline Application& TheAppWithWindow()
     if (!app.screen && !app.InitGraphics())
         ADD_FAILURE() << "no window: " << SDL_GetError();
     return app;
+}
+
+// The newest displayed line of a kind (Log: output that is not the echo of
+// the command).
+inline std::string LastOutput(const DropConsole& console, LineKind kind = Log)
+{
+    for (const ConsoleLine& line : console.lines)
+        if (line.display && line.kind == kind)
+            return line.text;
+    return "(none)";
+}
+
+// Runs a line as if typed; returns the newest output line.
+inline std::string Execute(Application& app, const std::string& line)
+{
+    app.console.lineLeft = line;
+    app.console.lineRight.clear();
+    app.console.ExecuteCommandLine(true);
+    app.console.lineLeft.clear();
+    return LastOutput(app.console);
 }
 
 // Every sample at height 0 with the normal straight up.

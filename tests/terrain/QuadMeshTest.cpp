@@ -1,6 +1,7 @@
 // Adaptive mesh drawing, read back through OpenGL feedback mode in a real
 // window (Mesa under Xvfb): the fans' triangles, their exact cover of the
 // grid, and the counters.
+#include "terrain/Export.h"
 #include "tests/common/TestWindow.h"
 #include "tests/terrain/TerrainTestUtil.h"
 
@@ -292,4 +293,28 @@ TEST_F(QuadMesh, VerticesCarryHeightNormalAndColour)
     EXPECT_NEAR(v[4], n.y * n.y, 1e-6);
     EXPECT_NEAR(v[5], n.z * n.z, 1e-6);
     EXPECT_NEAR(v[6], 1.0, 1e-6); // alpha
+}
+
+// The export walks the same fans without OpenGL: the same triangles in the
+// same order, as many as the drawer counts.
+TEST_F(QuadMesh, ExportedTrianglesAreTheDrawnOnes)
+{
+    for (unsigned int seed : {1u, 2u, 3u}) {
+        auto t = NewTerrain();
+        t->GenerateFromSeed(seed, 0.0f, 100.0f, seed == 3 ? 1.0f : 2.5f);
+        t->Activate(0, 0, t->size - 1);
+        const TerrainMesh mesh = DrawnMesh(*t, true);
+        std::vector<Triangle> exported;
+        for (size_t i = 0; i < mesh.triangles.size(); i += 3) {
+            Triangle tri;
+            for (int k = 0; k < 3; k++) {
+                const int sample = mesh.samples[mesh.triangles[i + k]];
+                tri.xz[2 * k] = (float)(sample % kGridStride);
+                tri.xz[2 * k + 1] = (float)(sample / kGridStride);
+            }
+            exported.push_back(tri);
+        }
+        EXPECT_EQ(exported, CaptureDraw(*t, 0, 0, 512)) << "seed " << seed;
+        EXPECT_EQ(DrawnTriangleCount(*t, true), t->quadPolyCount) << "seed " << seed;
+    }
 }

@@ -1,0 +1,154 @@
+// Terrain export, in memory.
+//   HeightRangeOf, HeightSamples16   the heightfield as 16-bit samples
+//   HeightmapPng, HeightmapR16       those samples as a PNG or a raw file
+//   DrawnMesh, DrawnTriangleCount    the triangles of one frame of either path
+//   MeshObj                          a mesh as OBJ text
+#include "terrain/Export.h"
+
+#include "terrain/Png.h"
+#include "terrain/QuadWalk.h"
+
+#include <cstdio>
+
+HeightRange HeightRangeOf(const Terrain& terrain)
+{
+    HeightRange range = {terrain.At(0, 0).height, terrain.At(0, 0).height};
+    for (int r = 0; r < terrain.size; r++)
+        for (int c = 0; c < terrain.size; c++) {
+            const float h = terrain.At(r, c).height;
+            range.min = h < range.min ? h : range.min;
+            range.max = h > range.max ? h : range.max;
+        }
+    return range;
+}
+
+std::vector<uint16_t> HeightSamples16(const Terrain& terrain)
+{
+    const HeightRange range = HeightRangeOf(terrain);
+    const double span = (double)range.max - range.min;
+    const double scale = span > 0.0 ? 65535.0 / span : 0.0;
+    std::vector<uint16_t> samples;
+    samples.reserve((size_t)terrain.size * terrain.size);
+    for (int r = 0; r < terrain.size; r++)
+        for (int c = 0; c < terrain.size; c++)
+            samples.push_back((uint16_t)(((double)terrain.At(r, c).height - range.min) * scale + 0.5));
+    return samples;
+}
+
+bool HeightmapPng(const Terrain& terrain, std::string& png)
+{
+    const std::vector<uint16_t> samples = HeightSamples16(terrain);
+    return EncodePng(samples.data(), terrain.size, terrain.size, 1, 16, false, png);
+}
+
+std::string HeightmapR16(const Terrain& terrain)
+{
+    const std::vector<uint16_t> samples = HeightSamples16(terrain);
+    std::string raw;
+    raw.reserve(samples.size() * 2);
+    for (uint16_t s : samples) {
+        raw.push_back((char)(s & 0xff));
+        raw.push_back((char)(s >> 8));
+    }
+    return raw;
+}
+
+namespace {
+
+// Fans split into triangles (centre, v[i], v[i + 1]), as OpenGL splits them;
+// vertices are grid indices until DrawnMesh numbers them.
+struct TriangleSink {
+    std::vector<int>& corners;
+    int centre = 0, previous = 0, fanVertices = 0;
+    void BeginFan() { fanVertices = 0; }
+    void Vertex(int column, int row)
+    {
+        const int index = row * kGridStride + column;
+        if (fanVertices == 0)
+            centre = index;
+        else if (fanVertices >= 2)
+            corners.insert(corners.end(), {centre, previous, index});
+        previous = index;
+        fanVertices++;
+    }
+    void EndFan() {}
+};
+
+struct CountSink {
+    int triangles = 0, fanVertices = 0;
+    void BeginFan() { fanVertices = 0; }
+    void Vertex(int, int) { fanVertices++; }
+    void EndFan() { triangles += fanVertices - 2; }
+};
+
+// One strip per row pair, vertices (r, c), (r + 1, c) for each column; every
+// second triangle is turned so that all keep the strip's winding.
+void StripTriangles(const Terrain& terrain, std::vector<int>& corners)
+{
+    const int n = terrain.size;
+    for (int r = 0; r < n - 1; r++)
+        for (int c = 0; c < n - 1; c++) {
+            const int top = r * kGridStride + c, bottom = top + kGridStride;
+            corners.insert(corners.end(), {top, bottom, top + 1});
+            corners.insert(corners.end(), {top + 1, bottom, bottom + 1});
+        }
+}
+
+} // namespace
+
+TerrainMesh DrawnMesh(const Terrain& terrain, bool quadtree)
+{
+    const int n = terrain.size;
+    TerrainMesh mesh;
+    if (quadtree) {
+        TriangleSink sink{mesh.triangles};
+        WalkQuadFans(terrain, 0, 0, n - 1, sink);
+    } else {
+        StripTriangles(terrain, mesh.triangles);
+    }
+    // Each sample used gets one vertex, numbered row by row.
+    std::vector<int> number(kGridSize * kGridStride, -1);
+    for (int index : mesh.triangles)
+        number[index] = 0;
+    for (int r = 0; r < n; r++)
+        for (int c = 0; c < n; c++)
+            if (number[r * kGridStride + c] == 0) {
+                number[r * kGridStride + c] = (int)mesh.samples.size();
+                mesh.samples.push_back(r * kGridStride + c);
+            }
+    for (int& index : mesh.triangles)
+        index = number[index];
+    return mesh;
+}
+
+int DrawnTriangleCount(const Terrain& terrain, bool quadtree)
+{
+    const int n = terrain.size;
+    if (!quadtree)
+        return (n - 1) * (n - 1) * 2;
+    CountSink sink;
+    WalkQuadFans(terrain, 0, 0, n - 1, sink);
+    return sink.triangles;
+}
+
+// Heights with nine significant digits read back as the same float.
+std::string MeshObj(const Terrain& terrain, const TerrainMesh& mesh)
+{
+    std::string obj;
+    obj.reserve(mesh.samples.size() * 80 + mesh.triangles.size() * 12);
+    char line[128];
+    for (int index : mesh.samples) {
+        const TerrainVertex& v = terrain.grid[index];
+        obj.append(line, snprintf(line, sizeof(line), "v %d %.9g %d\n", index % kGridStride,
+                                  v.height, index / kGridStride));
+    }
+    for (int index : mesh.samples) {
+        const Vec3& n = terrain.grid[index].normal;
+        obj.append(line, snprintf(line, sizeof(line), "vn %.6g %.6g %.6g\n", n.x, n.y, n.z));
+    }
+    for (size_t i = 0; i < mesh.triangles.size(); i += 3) {
+        const int a = mesh.triangles[i] + 1, b = mesh.triangles[i + 1] + 1, c = mesh.triangles[i + 2] + 1;
+        obj.append(line, snprintf(line, sizeof(line), "f %d//%d %d//%d %d//%d\n", a, a, b, b, c, c));
+    }
+    return obj;
+}

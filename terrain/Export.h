@@ -1,0 +1,36 @@
+// The terrain as files, built in memory (the caller writes them): the
+// heightfield as 16-bit samples (PNG or raw) and the mesh one frame draws as
+// Wavefront OBJ text.
+#pragma once
+
+#include "terrain/Terrain.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct HeightRange {
+    float min, max;
+};
+HeightRange HeightRangeOf(const Terrain& terrain);
+
+// Row by row (z = row), size x size samples: heights mapped linearly, the
+// lowest to 0 and the highest to 65535, rounded; a flat field is all 0.
+std::vector<uint16_t> HeightSamples16(const Terrain& terrain);
+// The samples as a 16-bit greyscale PNG; false if encoding failed.
+bool HeightmapPng(const Terrain& terrain, std::string& png);
+// The samples little-endian, no header (the RAW format terrain editors import).
+std::string HeightmapR16(const Terrain& terrain);
+
+// The triangles one frame draws: the quadtree path's fans split into
+// triangles (in drawing order), or the strip path's whole grid.
+struct TerrainMesh {
+    std::vector<int> samples;   // grid index (row * kGridStride + column) of each vertex, row by row
+    std::vector<int> triangles; // three vertex numbers (into samples) per triangle, winding as drawn
+};
+TerrainMesh DrawnMesh(const Terrain& terrain, bool quadtree);
+// Triangles per frame of a path, without building the mesh.
+int DrawnTriangleCount(const Terrain& terrain, bool quadtree);
+// "v column height row", "vn" with the sample's normal, one per vertex, then
+// "f a//a b//b c//c" per triangle (1-based).
+std::string MeshObj(const Terrain& terrain, const TerrainMesh& mesh);

@@ -1,0 +1,251 @@
+// Keeping and sharing a terrain from the console: terrain.seed, terrain.info,
+// terrain.export and screenshot, their files read back, and their errors.
+#include "tests/app/AppFixture.h"
+#include "tests/common/TestFiles.h"
+#include "tests/common/TestPng.h"
+#include "tests/terrain/TerrainTestUtil.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <sys/stat.h>
+
+using ConsoleVars::CVarHelp;
+using ConsoleVars::GetTrie;
+
+// Names in the working directory, sorted.
+static std::vector<std::string> DirectoryNames()
+{
+    std::vector<std::string> names;
+    DIR* dir = opendir(".");
+    while (dirent* entry = readdir(dir))
+        if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+            names.push_back(entry->d_name);
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+static int LineCount(const std::string& text, const char* prefix)
+{
+    int count = 0;
+    for (size_t at = 0; at < text.size();) {
+        count += text.compare(at, strlen(prefix), prefix) == 0;
+        const size_t end = text.find('\n', at);
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return count;
+}
+
+TEST(TerrainFiles, NamesRegisteredLastInOrder)
+{
+    struct Row { const char* name; const char* value; const char* help; };
+    const Row rows[] = {
+        {"terrain.seed", "0", "Seed of the next terrain.generate (0: from the clock)"},
+        {"terrain.info", nullptr, "Prints the seed, size, height range and triangle count of the terrain"},
+        {"terrain.export", nullptr, "Exports the terrain: FILE.png (16-bit heightmap), FILE.r16 (raw), FILE.obj (mesh)"},
+        {"screenshot", nullptr, "Saves the next frame as a PNG image"},
+    };
+    TheApp();
+    const std::vector<std::string>& names = GetTrie().names;
+    ASSERT_GE(names.size(), 4u);
+    for (int i = 0; i < 4; i++) {
+        const Row& r = rows[i];
+        EXPECT_EQ(names[names.size() - 4 + i], r.name);
+        EXPECT_EQ(CVarHelp(r.name), r.help) << r.name;
+        ConsoleVars::TrieNode* leaf = GetTrie().Find(r.name);
+        ASSERT_NE(leaf, nullptr) << r.name;
+        EXPECT_EQ(ConsoleVars::IsCommand(leaf), r.value == nullptr) << r.name;
+        if (r.value) {
+            EXPECT_EQ(ConsoleVars::RecordOf(leaf)->ValueText(), r.value) << r.name;
+        }
+    }
+    // The built-in commands, registered at the console's first use before,
+    // stay ahead of them.
+    EXPECT_LT(std::find(names.begin(), names.end(), "script.load") - names.begin(),
+              std::find(names.begin(), names.end(), "terrain.seed") - names.begin());
+}
+
+// A seed other than 0 gives the same field at every terrain.generate;
+// 0 takes one from the clock. terrain.info shows the seed either way.
+TEST(TerrainFiles, SeedReproducesTheFieldAndInfoShowsIt)
+{
+    struct Row { const char* seedText; unsigned int seed; const char* shown; };
+    const Row rows[] = {
+        {"4242", 4242u, "Seed: 4242  "},
+        {"-7", (unsigned int)-7, "Seed: -7  "},
+    };
+    Application& app = TheApp();
+    app.randScale = 80.0f; // generation parameters other than the defaults count too
+    auto reference = NewTerrain();
+    for (const Row& r : rows) {
+        Execute(app, std::string("terrain.seed = ") + r.seedText);
+        reference->GenerateFromSeed(r.seed, 0.0f, 80.0f, 2.5f);
+        for (int run = 0; run < 2; run++) {
+            MakeFlat(app.terrain);
+            Execute(app, "terrain.generate");
+            EXPECT_EQ(FirstDifference(app.terrain, *reference, true), "") << r.seedText << " run " << run;
+        }
+        EXPECT_EQ(Execute(app, "terrain.info").rfind(r.shown, 0), 0u) << Execute(app, "terrain.info");
+    }
+
+    Execute(app, "terrain.seed = 0");
+    const unsigned int before = (unsigned int)time(nullptr);
+    Execute(app, "terrain.generate");
+    const unsigned int after = (unsigned int)time(nullptr);
+    EXPECT_GE(app.terrain.seed, before);
+    EXPECT_LE(app.terrain.seed, after);
+    reference->GenerateFromSeed(app.terrain.seed, 0.0f, 80.0f, 2.5f);
+    EXPECT_EQ(FirstDifference(app.terrain, *reference, true), "");
+    EXPECT_EQ(Execute(app, "terrain.info").rfind("Seed: " + std::to_string(app.terrain.seed) + "  ", 0), 0u);
+}
+
+// On each path, P of terrain.info and T of the OBJ export are the triangles
+// that path draws per frame: the quadtree's counted fans, or 512 x 512 x 2
+// for the strips (polyCount keeps counting 2 per column sent there).
+TEST(TerrainFiles, InfoAndExportLinesOnBothPaths)
+{
+    Application& app = TheAppWithWindow();
+    MakeFlat(app.terrain);
+    app.terrain.At(10, 20).height = -1.234f;
+    app.terrain.At(30, 40).height = 5.678f;
+    app.terrain.Changed();
+    app.terrain.seed = 99;
+    for (bool quad : {false, true}) {
+        app.drawQuad = quad;
+        app.RenderFrame();
+        const int polys = quad ? app.terrain.quadPolyCount : 512 * 512 * 2;
+        ASSERT_GT(polys, 0);
+        const std::string what = quad ? "quadtree" : "strips";
+        EXPECT_EQ(Execute(app, "terrain.info"),
+                  "Seed: 99  Size: 513 x 513  Heights: -1.23 .. 5.68  Polys: " + std::to_string(polys)) << what;
+
+        const std::string objLine = Execute(app, "terrain.export Mesh.OBJ");
+        const std::string obj = ReadFile("Mesh.OBJ");
+        const int vertices = LineCount(obj, "v ");
+        EXPECT_EQ(objLine, "Exported Mesh.OBJ: " + std::to_string(vertices) + " vertices, " +
+                               std::to_string(polys) + " triangles") << what;
+        EXPECT_EQ(LineCount(obj, "f "), polys) << what;
+        EXPECT_EQ(LineCount(obj, "vn "), vertices) << what;
+        if (!quad) {
+            EXPECT_EQ(vertices, 513 * 513);
+        }
+    }
+    const std::string rows[][2] = {
+        {"terrain.export height.png", "Exported height.png: 513 x 513, heights -1.23 .. 5.68"},
+        {"terrain.export height.R16", "Exported height.R16: 513 x 513, heights -1.23 .. 5.68"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(Execute(app, r[0]), r[1]);
+    TestImage image;
+    ASSERT_TRUE(ReadPng("height.png", image));
+    EXPECT_EQ(image.samples[10 * 513 + 20], 0u);
+    EXPECT_EQ(image.samples[30 * 513 + 40], 65535u);
+    EXPECT_EQ(ReadFile("height.R16").size(), 513u * 513u * 2);
+}
+
+// One Error line naming the file and the reason; nothing left behind, not
+// even a temporary file. An existing file is replaced by a complete one.
+TEST(TerrainFiles, ExportErrorsLeaveNoFile)
+{
+    struct Row { const char* line; const char* error; };
+    const Row rows[] = {
+        {"terrain.export", "Error: terrain.export needs a file name: FILE.png, FILE.r16 or FILE.obj."},
+        {"terrain.export map.jpg", "Error: could not export \"map.jpg\": unknown extension (use .png, .r16 or .obj)."},
+        {"terrain.export png", "Error: could not export \"png\": unknown extension (use .png, .r16 or .obj)."},
+        {"terrain.export missing/map.png", "Error: could not export \"missing/map.png\": No such file or directory."},
+        {"terrain.export missing/map.obj", "Error: could not export \"missing/map.obj\": No such file or directory."},
+        {"terrain.export folder.r16", "Error: could not export \"folder.r16\": Is a directory."},
+    };
+    Application& app = TheApp();
+    ASSERT_EQ(mkdir("folder.r16", 0755), 0);
+    WriteFile("keep.png", "old contents");
+    for (const Row& r : rows) {
+        app.console.lines.clear();
+        Execute(app, r.line);
+        EXPECT_EQ(LastOutput(app.console, Error), r.error) << r.line;
+        EXPECT_EQ(LastOutput(app.console, Log), "(none)") << r.line;
+        EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"folder.r16", "keep.png"})) << r.line;
+    }
+
+    EXPECT_EQ(Execute(app, "terrain.export keep.png").rfind("Exported keep.png: ", 0), 0u);
+    TestImage image;
+    EXPECT_TRUE(ReadPng("keep.png", image));
+    EXPECT_EQ(image.samples.size(), 513u * 513u);
+    EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"folder.r16", "keep.png"}));
+}
+
+// What the window shows after the frame, read back bottom row first.
+static std::vector<unsigned char> FrontPixels()
+{
+    std::vector<unsigned char> rgb(1024 * 768 * 3);
+    glReadBuffer(GL_FRONT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 1024, 768, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return rgb;
+}
+
+// Every screenshot asked for is the next frame as shown; without a name the
+// first free screenshot-NNNN.png is taken and an existing one kept.
+TEST(TerrainFiles, ScreenshotIsTheNextFrame)
+{
+    Application& app = TheAppWithWindow();
+    app.camera = Camera{0, -30, 0, 60, 0, 1};
+    WriteFile("screenshot-0001.png", "keep");
+    for (const char* line : {"screenshot", "screenshot", "screenshot Named.PNG"})
+        Execute(app, line);
+    EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"screenshot-0001.png"}); // nothing before the frame
+    app.UpdateMovement();
+    app.RenderFrame();
+    const std::vector<unsigned char> shown = FrontPixels();
+
+    EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"Named.PNG", "screenshot-0001.png",
+                                                          "screenshot-0002.png", "screenshot-0003.png"}));
+    EXPECT_EQ(ReadFile("screenshot-0001.png"), "keep");
+    TestImage image;
+    ASSERT_TRUE(ReadPng("screenshot-0002.png", image));
+    EXPECT_EQ(image.width, 1024);
+    EXPECT_EQ(image.height, 768);
+    EXPECT_EQ(image.bitDepth, 8);
+    EXPECT_EQ(image.colorType, PNG_COLOR_TYPE_RGB);
+    ASSERT_EQ(image.samples.size(), shown.size());
+    int differ = 0, lit = 0;
+    for (int y = 0; y < 768; y++)
+        for (int i = 0; i < 1024 * 3; i++) {
+            const unsigned char want = shown[(767 - y) * 1024 * 3 + i]; // top row first in the file
+            differ += image.samples[y * 1024 * 3 + i] != want;
+            lit += want != 0;
+        }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(lit, 100000); // the terrain is in the picture
+    EXPECT_EQ(ReadFile("screenshot-0003.png"), ReadFile("screenshot-0002.png"));
+    EXPECT_EQ(ReadFile("Named.PNG"), ReadFile("screenshot-0002.png"));
+
+    std::vector<std::string> saved;
+    for (const ConsoleLine& line : app.console.lines)
+        if (line.kind == Log)
+            saved.insert(saved.begin(), line.text);
+    EXPECT_EQ(saved, (std::vector<std::string>{"Saved screenshot screenshot-0002.png",
+                                               "Saved screenshot screenshot-0003.png",
+                                               "Saved screenshot Named.PNG"}));
+    app.RenderFrame(); // asked for once: the next frame saves nothing
+    EXPECT_EQ(DirectoryNames().size(), 4u);
+}
+
+TEST(TerrainFiles, ScreenshotErrorsLeaveNoFile)
+{
+    Application& app = TheAppWithWindow();
+    Execute(app, "screenshot shot.jpg");
+    EXPECT_EQ(LastOutput(app.console, Error),
+              "Error: could not save screenshot \"shot.jpg\": unknown extension (use .png).");
+    EXPECT_TRUE(app.screenshotNames.empty());
+
+    Execute(app, "screenshot missing/shot.png");
+    app.RenderFrame();
+    EXPECT_EQ(LastOutput(app.console, Error),
+              "Error: could not save screenshot \"missing/shot.png\": No such file or directory.");
+    EXPECT_EQ(LastOutput(app.console, Log), "(none)");
+    EXPECT_TRUE(DirectoryNames().empty());
+}
