@@ -5,6 +5,9 @@
 //                             name is its own listing entry, the worst case
 //   BM_ExecuteQuery           Enter on "console.LineSpacing"
 //   BM_ExecuteAssignment      Enter on "console.LineSpacing = 2"
+//   BM_PasteLines             a full 64 KiB paste of assignments, one a line
+//   BM_PasteOneLine           a full 64 KiB paste without a line break
+#include "console/Clipboard.h"
 #include "console/DropConsole.h"
 #include "tests/common/TestWindow.h"
 
@@ -73,8 +76,27 @@ static void BM_ExecuteAssignment(benchmark::State& state)
     ExecuteLine(state, "console.LineSpacing = 2");
 }
 
+static void PasteText(benchmark::State& state, const std::string& line)
+{
+    DropConsole& console = BenchConsole();
+    std::string text;
+    while (text.size() < kMaxPasteBytes)
+        text += line;
+    for (auto _ : state) {
+        console.lineLeft.clear();
+        console.lineRight.clear();
+        console.PasteText(text);
+        benchmark::DoNotOptimize(console.lineLeft.data());
+    }
+}
+
+static void BM_PasteLines(benchmark::State& state) { PasteText(state, "console.LineSpacing = 2\n"); }
+static void BM_PasteOneLine(benchmark::State& state) { PasteText(state, "console.LineSpacing = 2 "); }
+
 BENCHMARK(BM_TabCompleteEmptyLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExecuteQuery)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExecuteAssignment)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PasteLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteOneLine)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

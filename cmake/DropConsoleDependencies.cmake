@@ -3,11 +3,12 @@
 # DropConsoleConfig.cmake includes this file).
 #
 #   cvars       TinyXML (variable files)
-#   console     OpenGL
+#   console     OpenGL, Xlib (paste from the clipboard)
 #   sdl_input   SDL 1.2, optional: built and installed only when found
 #   glut_input  GLUT, optional in the same way
 set(OpenGL_GL_PREFERENCE LEGACY)
 find_package(OpenGL REQUIRED)
+find_package(X11 REQUIRED)
 find_package(GLUT QUIET)
 
 if(NOT TARGET DropConsole::TinyXML)

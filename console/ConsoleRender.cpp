@@ -16,6 +16,7 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <cstring>
 
 void DropConsole::ToggleConsole()
 {
@@ -58,9 +59,19 @@ static void SetColor(const ConsoleVars::GLColor& color)
 // The input row: "> " and the line left of the cursor, then the cursor in the
 // column after it, then the line right of the cursor from that same column.
 // Blank glyphs draw nothing, so the three texts overlay cleanly.
+// While searching the row shows the query and the match, the cursor after it.
 static void DrawInputRow(DropConsole& con, int y, char cursor)
 {
     const int x = con.nLeftMargin;
+    if (con.bSearching) {
+        const char* const prompt =
+            con.bSearchFailed ? "(failed reverse-i-search)'" : "(reverse-i-search)'";
+        const int width = (int)(strlen(prompt) + con.searchQuery.size() + 3 + con.lineLeft.size());
+        con.pFont->PrintAtWindow(x, y, "%s%s': %s", prompt, con.searchQuery.c_str(),
+                                 con.lineLeft.c_str());
+        con.pFont->PrintAtWindow(x, y, "%*s%c", width, "", cursor);
+        return;
+    }
     const int left = (int)con.lineLeft.size();
     con.pFont->PrintAtWindow(x, y, "> %s", con.lineLeft.c_str());
     con.pFont->PrintAtWindow(x, y, "> %*s%c", left, "", cursor);

@@ -3,6 +3,7 @@
 #include "console/DropConsole.h"
 
 #include "console/Builtins.h"
+#include "console/Clipboard.h"
 #include "console/GLFont.h"
 
 #include <GL/gl.h>
@@ -75,6 +76,8 @@ DropConsole::~DropConsole()
     const bool initialised = viewport[2] != 0;
     delete pFont;
     pFont = nullptr;
+    CloseClipboard(pClipboard);
+    pClipboard = nullptr;
     if (initialised) {
         HistorySave("");
         SettingsSave("");

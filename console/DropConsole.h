@@ -16,7 +16,9 @@
 //
 //   DropConsole.cpp   construction, Init, AddLine, Printf/PrintHelp/PrintError
 //   Execute.cpp       ExecuteCommandLine, CallCommand, Trim
-//   LineEdit.cpp      keys, cursor, history browsing, scroll-back, TabComplete
+//   LineEdit.cpp      keys, cursor, words, kill and yank, paste, history browsing,
+//                     scroll-back, clearing, TabComplete (names and file names)
+//   ReverseSearch.cpp Ctrl+R: incremental search of the command history
 //   ConsoleRender.cpp ToggleConsole, ConsoleHeight, RenderConsole
 //   Builtins.cpp      the built-in commands and Help
 //   ConsoleFiles.cpp  history, script and settings files
@@ -31,6 +33,7 @@
 #include <vector>
 
 class GLFont;
+struct ClipboardConnection;
 
 // Inside DropConsole members the kind Help is written ::Help (Help is also a member).
 enum LineKind { Log = 0, Command = 1, Function = 2, Error = 3, Help = 4 };
@@ -44,7 +47,8 @@ struct ConsoleLine {
 // Key codes and modifier values the console acts on (GLUT's).
 enum {
     KEY_LEFT = 100, KEY_UP = 101, KEY_RIGHT = 102, KEY_DOWN = 103,
-    KEY_PAGE_UP = 104, KEY_PAGE_DOWN = 105, KEY_HOME = 106, KEY_END = 107
+    KEY_PAGE_UP = 104, KEY_PAGE_DOWN = 105, KEY_HOME = 106, KEY_END = 107,
+    KEY_INSERT = 108
 };
 enum { MOD_SHIFT = 1, MOD_CTRL = 2, MOD_ALT = 4 };
 
@@ -105,6 +109,17 @@ public:
     std::string lineRight; // command line right of the cursor
     std::deque<ConsoleLine> lines;       // newest at the front
     std::deque<ConsoleLine> scriptLines; // recorded script, newest at the front
+    std::string killBuffer; // the text Ctrl+W, Ctrl+U or Ctrl+K deleted last
+
+    // Reverse search (Ctrl+R). While it runs the line holds the match.
+    bool bSearching = false;
+    bool bSearchFailed = false;   // nothing older contains the query
+    int nSearchIndex = 0;         // the match's history position (1: newest); 0: none yet
+    std::string searchQuery;
+    std::string searchSavedLeft;  // the line before Ctrl+R, for Ctrl+G
+    std::string searchSavedRight;
+
+    ClipboardConnection* pClipboard = nullptr; // opened by the first paste
 
     // Modifier state as MOD_* bits; null means no modifiers. The input
     // adapters install their own while they hand a key over.
@@ -161,7 +176,29 @@ public:
     void ScrollDownLine();
     void ScrollUpPage();
     void ScrollDownPage();
+    // Scrolls the log three rows per notch: positive notches towards older
+    // lines, negative towards newer ones (never past the newest).
+    void ScrollWheel(int notches);
+    // Removes the displayed lines; the command history stays.
+    void ClearLog();
+    // Ctrl+V, Shift+Insert: PasteText with the X11 clipboard's text.
+    void Paste();
+    // Inserts text at the cursor as if typed: a line break runs the line,
+    // a tab is a blank, other control characters are dropped; at most
+    // kMaxPasteBytes are taken.
+    void PasteText(const std::string& text);
     void TabComplete();
+
+    // ReverseSearch.cpp
+    void ReverseSearch(); // Ctrl+R: start a search, or find the next older match
+    void EndSearch();     // keep the match on the line
+    void CancelSearch();  // Ctrl+G: the line as it was before Ctrl+R
+    // A key while searching: true when the search took it, false when it
+    // ended the search and the key still has its usual effect.
+    bool SearchKeyboard(unsigned char key, int modifiers);
+    // A navigation key while searching: ends the search when the key moves
+    // or edits; the key then has its usual effect.
+    void SearchSpecial(int key, int modifiers);
 
     // Execute.cpp
     // Runs the command line (lineLeft + lineRight) as if Enter was pressed;

@@ -2,14 +2,20 @@
 //
 //   SpecialFunc, KeyboardFunc   the two key entry points
 //   Cursor*                     cursor moves between lineLeft and lineRight
+//   Word*, Kill*, Yank          words and the kill buffer (Ctrl+W, U, K, Y)
+//   Paste, PasteText            clipboard text typed in, line breaks run lines
 //   HistoryBack/Forward         browsing the Command lines of the buffer
 //   GetHistory                  the text at the current history position
-//   Scroll*                     scroll-back by row and by page
+//   Scroll*, ClearLog           scroll-back by row, page and wheel; Ctrl+L
 //   TabComplete                 name completion and the grouped listing
+//   CompleteFileName            file names after the commands that take one
 #include "console/DropConsole.h"
+#include "console/Clipboard.h"
 #include "console/GLFont.h"
 
 #include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
 
 using ConsoleVars::GetTrie;
 using ConsoleVars::IsCommand;
@@ -21,6 +27,97 @@ static int Modifiers(int (*getModifiers)())
     return getModifiers ? getModifiers() : 0;
 }
 
+// A word is a run of letters, digits and underscores.
+static bool IsWordChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Where the word before the end of text starts, past the non-word
+// characters between.
+static size_t WordStartBefore(const std::string& text)
+{
+    size_t i = text.size();
+    while (i > 0 && !IsWordChar(text[i - 1]))
+        --i;
+    while (i > 0 && IsWordChar(text[i - 1]))
+        --i;
+    return i;
+}
+
+// Where the word after the start of text ends.
+static size_t WordEndAfter(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && !IsWordChar(text[i]))
+        ++i;
+    while (i < text.size() && IsWordChar(text[i]))
+        ++i;
+    return i;
+}
+
+static void WordLeft(DropConsole& con)
+{
+    const size_t start = WordStartBefore(con.lineLeft);
+    con.lineRight.insert(0, con.lineLeft, start, std::string::npos);
+    con.lineLeft.erase(start);
+}
+
+static void WordRight(DropConsole& con)
+{
+    const size_t end = WordEndAfter(con.lineRight);
+    con.lineLeft.append(con.lineRight, 0, end);
+    con.lineRight.erase(0, end);
+}
+
+// Deleting nothing keeps what the buffer held, as readline does.
+static void Kill(DropConsole& con, const std::string& text)
+{
+    if (!text.empty())
+        con.killBuffer = text;
+}
+
+static void KillWordBack(DropConsole& con)
+{
+    const size_t start = WordStartBefore(con.lineLeft);
+    Kill(con, con.lineLeft.substr(start));
+    con.lineLeft.erase(start);
+}
+
+static void KillToStart(DropConsole& con)
+{
+    Kill(con, con.lineLeft);
+    con.lineLeft.clear();
+}
+
+static void KillToEnd(DropConsole& con)
+{
+    Kill(con, con.lineRight);
+    con.lineRight.clear();
+}
+
+// Text put in at the cursor is an edit like typing: the history position and
+// the scroll-back go back to the line being edited.
+static void Inserted(DropConsole& con)
+{
+    con.nHistoryIndex = 0;
+    con.nScrollPixels = 0;
+}
+
+static void Yank(DropConsole& con)
+{
+    con.lineLeft += con.killBuffer;
+    Inserted(con);
+}
+
+static void RunLine(DropConsole& con)
+{
+    con.ExecuteCommandLine(true);
+    con.lineLeft.clear();
+    con.lineRight.clear();
+    Inserted(con);
+}
+
 // Modifier states are compared as whole values: Shift+Ctrl is neither Shift
 // nor Ctrl and edits like no modifier at all.
 void DropConsole::SpecialFunc(int key)
@@ -29,14 +126,25 @@ void DropConsole::SpecialFunc(int key)
         return;
     CheckInit();
     const int modifiers = Modifiers(getModifiers);
+    if (bSearching)
+        SearchSpecial(key, modifiers);
     if (modifiers == MOD_SHIFT) {
         if (key == KEY_UP)
             ScrollUpLine();
         else if (key == KEY_DOWN)
             ScrollDownLine();
+        else if (key == KEY_INSERT)
+            Paste();
         return;
     }
-    if (modifiers == MOD_CTRL || modifiers == MOD_ALT)
+    if (modifiers == MOD_CTRL) {
+        if (key == KEY_LEFT)
+            WordLeft(*this);
+        else if (key == KEY_RIGHT)
+            WordRight(*this);
+        return;
+    }
+    if (modifiers == MOD_ALT)
         return;
 
     switch (key) {
@@ -52,17 +160,33 @@ void DropConsole::SpecialFunc(int key)
     }
 }
 
+// Ctrl+letter arrives as its control code (Ctrl+A is 1).
+static void ControlKey(DropConsole& con, unsigned char key)
+{
+    switch (key) {
+    case 1: con.CursorToStart(); break;  // Ctrl+A
+    case 5: con.CursorToEnd(); break;    // Ctrl+E
+    case 11: KillToEnd(con); break;      // Ctrl+K
+    case 12: con.ClearLog(); break;      // Ctrl+L
+    case 18: con.ReverseSearch(); break; // Ctrl+R
+    case 21: KillToStart(con); break;    // Ctrl+U
+    case 22: con.Paste(); break;         // Ctrl+V
+    case 23: KillWordBack(con); break;   // Ctrl+W
+    case 25: Yank(con); break;           // Ctrl+Y
+    default: break;
+    }
+}
+
 void DropConsole::KeyboardFunc(unsigned char key)
 {
     if (!bIsOpen)
         return;
     CheckInit();
     const int modifiers = Modifiers(getModifiers);
+    if (bSearching && SearchKeyboard(key, modifiers))
+        return;
     if (modifiers == MOD_CTRL) {
-        if (key == 1) // Ctrl+A
-            CursorToStart();
-        else if (key == 5) // Ctrl+E
-            CursorToEnd();
+        ControlKey(*this, key);
         return;
     }
     if (modifiers == MOD_ALT)
@@ -77,11 +201,7 @@ void DropConsole::KeyboardFunc(unsigned char key)
         TabComplete();
         break;
     case 13: // Enter
-        ExecuteCommandLine(true);
-        lineLeft.clear();
-        lineRight.clear();
-        nHistoryIndex = 0;
-        nScrollPixels = 0;
+        RunLine(*this);
         break;
     case 127: // delete
         if (!lineRight.empty())
@@ -89,10 +209,39 @@ void DropConsole::KeyboardFunc(unsigned char key)
         break;
     default:
         lineLeft += (char)key;
-        nHistoryIndex = 0;
-        nScrollPixels = 0;
+        Inserted(*this);
         break;
     }
+}
+
+void DropConsole::Paste()
+{
+    if (!bIsOpen)
+        return;
+    if (!pClipboard)
+        pClipboard = OpenClipboard(nullptr);
+    PasteText(ReadClipboard(pClipboard));
+}
+
+// CR LF, a lone CR and LF each make one line break.
+void DropConsole::PasteText(const std::string& text)
+{
+    if (!bIsOpen || text.empty())
+        return;
+    CheckInit();
+    const size_t n = std::min(text.size(), kMaxPasteBytes);
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = (unsigned char)text[i];
+        if (c == '\r' && i + 1 < n && text[i + 1] == '\n')
+            continue;
+        if (c == '\n' || c == '\r')
+            RunLine(*this);
+        else if (c == '\t')
+            lineLeft += ' ';
+        else if (c >= 32 && c != 127)
+            lineLeft += (char)c;
+    }
+    Inserted(*this);
 }
 
 void DropConsole::CursorLeft()
@@ -209,6 +358,26 @@ void DropConsole::ScrollDownPage()
         return;
     CheckInit();
     nScrollPixels = std::max(0, nScrollPixels - PageStep(*this));
+}
+
+void DropConsole::ScrollWheel(int notches)
+{
+    if (!bIsOpen)
+        return;
+    CheckInit();
+    nScrollPixels = std::max(0, nScrollPixels + notches * 3 * (nLineSpacing + nLineHeight));
+}
+
+// Command lines are not displayed: they are the history, which stays.
+void DropConsole::ClearLog()
+{
+    if (!bIsOpen)
+        return;
+    CheckInit();
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const ConsoleLine& line) { return line.display; }),
+                lines.end());
+    nScrollPixels = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -338,9 +507,95 @@ static void PrintListing(DropConsole& console, const std::vector<CompletionEntry
         console.AddLine(row, Function, true);
 }
 
+// ---------------------------------------------------------------------------
+// File-name completion
+
+static const char* const kFileCommands[] = {
+    "save", "load", "script.load", "script.save", "script.run",
+    "console.history.load", "console.history.save",
+    "console.settings.load", "console.settings.save",
+};
+
+// Where the partial file name starts when the line is one of the commands
+// above, a blank and the partial name (the command's first argument);
+// npos otherwise.
+static size_t FileNameStart(const std::string& line)
+{
+    const size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos)
+        return std::string::npos;
+    const size_t blank = line.find(' ', start);
+    if (blank == std::string::npos || line.find(' ', blank + 1) != std::string::npos)
+        return std::string::npos;
+    const std::string command = line.substr(start, blank - start);
+    for (const char* name : kFileCommands) {
+        if (command == name)
+            return blank + 1;
+    }
+    return std::string::npos;
+}
+
+// Files of the working directory whose names start with partial, sorted.
+// Hidden files only for a partial name that starts with '.'; directories and
+// names with blanks are left out, as no command can take them.
+static std::vector<std::string> FilesStartingWith(const std::string& partial)
+{
+    std::vector<std::string> names;
+    DIR* const dir = opendir(".");
+    if (!dir)
+        return names;
+    const bool hidden = !partial.empty() && partial[0] == '.';
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if ((name[0] == '.' && !hidden) || name.compare(0, partial.size(), partial) != 0 ||
+            name.find(' ') != std::string::npos)
+            continue;
+        struct stat info;
+        if (stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            continue;
+        names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// True when the line asks for a file name; the line then has its partial
+// name completed (one candidate), extended and listed (several) or left
+// as it is (none).
+static bool CompleteFileName(DropConsole& console)
+{
+    std::string& line = console.lineLeft;
+    const size_t start = FileNameStart(line);
+    if (start == std::string::npos)
+        return false;
+    const std::vector<std::string> names = FilesStartingWith(line.substr(start));
+    if (names.empty())
+        return true;
+
+    // Sorted names: the first and the last bound the common prefix.
+    const std::string& first = names.front();
+    const std::string& last = names.back();
+    size_t common = 0;
+    while (common < first.size() && common < last.size() && first[common] == last[common])
+        ++common;
+    line.replace(start, std::string::npos, first, 0, names.size() == 1 ? first.size() : common);
+    if (names.size() == 1)
+        return true;
+
+    std::vector<CompletionEntry> entries;
+    entries.reserve(names.size());
+    for (const std::string& name : names)
+        entries.push_back(CompletionEntry{name, false});
+    PrintListing(console, entries);
+    return true;
+}
+
 void DropConsole::TabComplete()
 {
     CheckInit();
+    if (CompleteFileName(*this))
+        return;
     Trim(lineLeft);
     ConsoleVars::Trie& trie = GetTrie();
     TrieNode* const node = trie.FindSubStr(lineLeft);

@@ -1,6 +1,6 @@
 // The SDL 1.2 input adapter: key events to the console's two key entry points.
 //
-//   ConsoleHandleSDLEvent   toggle key, then every key while open
+//   ConsoleHandleSDLEvent   toggle key, then every key and the wheel while open
 //   ConsoleKey              one key press, with its own modifiers
 //   ConsoleSpecialKey       navigation keys to the console's KEY_* codes
 //   ConsoleCharacter        the character a key press types
@@ -39,6 +39,7 @@ static int ConsoleSpecialKey(SDLKey sym)
     case SDLK_PAGEDOWN: return KEY_PAGE_DOWN;
     case SDLK_HOME: return KEY_HOME;
     case SDLK_END: return KEY_END;
+    case SDLK_INSERT: return KEY_INSERT;
     case SDLK_RSHIFT: case SDLK_LSHIFT:
     case SDLK_RCTRL: case SDLK_LCTRL:
     case SDLK_RALT: case SDLK_LALT:
@@ -101,9 +102,18 @@ bool ConsoleHandleSDLEvent(DropConsole& console, const SDL_Event& event)
         console.ToggleConsole();
         return true;
     }
-    // While open only key presses act, but releases belong to the console too:
-    // a key pressed for the console is not released in the program.
+    // While open only key presses and wheel notches act, but releases belong
+    // to the console too: a key pressed for the console is not released in
+    // the program.
     if (keyDown)
         ConsoleKey(console, event.key.keysym);
+    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+        const int button = event.button.button;
+        if (button != SDL_BUTTON_WHEELUP && button != SDL_BUTTON_WHEELDOWN)
+            return false;
+        if (event.type == SDL_MOUSEBUTTONDOWN)
+            console.ScrollWheel(button == SDL_BUTTON_WHEELUP ? 1 : -1);
+        return true;
+    }
     return keyDown || event.type == SDL_KEYUP;
 }

@@ -8,8 +8,9 @@
 
 // Gives one event to the console. The back-quote key (with or without Shift)
 // toggles it; while it is open every key press and release belongs to it,
-// with the modifiers the key event carries. Returns true when the console
-// took the event: the program ignores it. Returns false for everything else
-// (and always for SDL_QUIT, mouse, focus and window events): the program
+// with the modifiers the key event carries, and so does the mouse wheel
+// (three rows of scroll-back per notch). Returns true when the console took
+// the event: the program ignores it. Returns false for everything else (and
+// always for SDL_QUIT, other mouse, focus and window events): the program
 // handles the event as usual.
 bool ConsoleHandleSDLEvent(DropConsole& console, const SDL_Event& event);

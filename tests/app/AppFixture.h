@@ -79,6 +79,16 @@ inline SDL_Event MouseMotion(int x, int y)
     return e;
 }
 
+inline SDL_Event MouseButton(Uint8 button)
+{
+    SDL_Event e = {};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = button;
+    e.button.state = SDL_PRESSED;
+    return e;
+}
+
 inline SDL_Event Focus(int gain)
 {
     SDL_Event e = {};

@@ -67,6 +67,7 @@ TEST(Input, ConsoleClosed)
         {"focus gained", {Focus(1)},                                                   {1, 0, 0, 0, 0, 1, 0, 0, 1, 0}},
         {"focus gained, lost", {Focus(1), Focus(0)},                                   {1, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
         {"other key", {KeyDown(SDLK_x, 'x')},                                          {1, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
+        {"wheel", {MouseButton(SDL_BUTTON_WHEELUP), MouseButton(SDL_BUTTON_WHEELDOWN)}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
     };
     Application& app = TheAppWithWindow();
     for (const Row& r : rows) {
@@ -116,6 +117,13 @@ TEST(Input, ConsoleOpen)
         // has moved on (Ctrl already released when the batch is handled).
         {"ctrl+a, ctrl released since", {a, b, KeyDown(SDLK_a, 'a', KMOD_LCTRL)}, "", "ab", 0, {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}},
         {"ctrl+1 types nothing", {a, KeyDown(SDLK_1, 0, KMOD_LCTRL)}, "a", "", 0,  {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}},
+        {"ctrl+left", {a, KeyDown(SDLK_SPACE, ' '), b, KeyDown(SDLK_LEFT, 0, KMOD_LCTRL)}, "a ", "b", 0, {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}, KMOD_LCTRL},
+        {"ctrl+w", {a, KeyDown(SDLK_SPACE, ' '), b, KeyDown(SDLK_w, 'w', KMOD_LCTRL)}, "a ", "", 0, {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}, KMOD_LCTRL},
+        {"insert types nothing", {a, KeyDown(SDLK_INSERT, 0)}, "a", "", 0,         {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}},
+        {"wheel up", {MouseButton(SDL_BUTTON_WHEELUP)}, "", "", 42,                  {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}},
+        {"wheel up x2, down", {MouseButton(SDL_BUTTON_WHEELUP), MouseButton(SDL_BUTTON_WHEELUP), MouseButton(SDL_BUTTON_WHEELDOWN)}, "", "", 42, {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}},
+        {"wheel down at the newest", {MouseButton(SDL_BUTTON_WHEELDOWN)}, "", "", 0, {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}},
+        {"other buttons", {MouseButton(SDL_BUTTON_LEFT), MouseButton(SDL_BUTTON_RIGHT)}, "", "", 0, {1, 0, 0, 0, 0, 1, 0, 0, 1, 1}},
     };
     Application& app = TheAppWithWindow();
     for (const Row& r : rows) {

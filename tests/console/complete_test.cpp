@@ -2,11 +2,13 @@
 // listing it printed, written out as the console shows it (127 text columns
 // on a 1,024-pixel viewport).
 #include "console/DropConsole.h"
+#include "tests/common/TestFiles.h"
 #include "tests/common/TestWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <sys/stat.h>
 
 using ConsoleVars::CommandFunction;
 using ConsoleVars::GetTrie;
@@ -142,4 +144,61 @@ TEST(Complete, EmptyLineListsEveryNameGrouped)
                     {blank,
                      V("console   script    "),
                      C("exit      find      help      load      quit      save      ")}});
+}
+
+// File names after the commands that take one, from the working directory
+// (the test's own): a directory, a name with a blank and hidden files are
+// there to be left out.
+TEST(Complete, FileNames)
+{
+    DropConsole& console = CompleteConsole();
+    for (const char* name : {"cvars.xml", "cvars_old.xml", "city.script", ".hidden.xml",
+                             "my file.xml"})
+        WriteFile(name, "");
+    for (int i = 1; i <= 7; ++i) // 21 characters each: columns 24 wide, 5 to a row
+        WriteFile("long_file_name_0" + std::to_string(i) + ".xml", "");
+    mkdir("cvdir", 0755);
+    const CompleteCase cases[] = {
+        // One candidate replaces the partial name; text right of the cursor stays.
+        {"load cvars_", "", "load cvars_old.xml", "", {}},
+        {"script.run ci", " x", "script.run city.script", " x", {}},
+        {"  save cvars_o", "", "  save cvars_old.xml", "", {}},
+        {"console.history.load .", "", "console.history.load .hidden.xml", "", {}},
+        {"console.settings.save .h", "", "console.settings.save .hidden.xml", "", {}},
+        // Several: extended to their common prefix and listed as names are.
+        {"load cv", "", "load cvars", "", {blank, V("cvars.xml       cvars_old.xml   ")}},
+        {"script.save cvars", "", "script.save cvars", "", {blank, V("cvars.xml       cvars_old.xml   ")}},
+        {"save c", "", "save c", "",
+         {blank, V("city.script     cvars.xml       cvars_old.xml   ")}},
+        // Rows fit the console's 127 columns.
+        {"script.load lo", "", "script.load long_file_name_0", "",
+         {blank,
+          V("long_file_name_01.xml   long_file_name_02.xml   long_file_name_03.xml   "
+            "long_file_name_04.xml   long_file_name_05.xml   "),
+          V("long_file_name_06.xml   long_file_name_07.xml   ")}},
+        // No candidate: nothing happens, the blanks stay.
+        {"save zz", "", "save zz", "", {}},
+        {"load my", "", "load my", "", {}},
+        {"console.history.save cvdir", "", "console.history.save cvdir", "", {}},
+        // Not a file name: another command, a second argument, two blanks.
+        {"help cv", "", "help cv", "", {}},
+        {"load cvars.xml cv", "", "load cvars.xml cv", "", {}},
+        {"load  cv", "", "load  cv", "", {}},
+        {"saves cv", "", "saves cv", "", {}},
+    };
+    for (const CompleteCase& c : cases)
+        Check(console, c);
+}
+
+TEST(Complete, EmptyFileNameListsTheFiles)
+{
+    DropConsole& console = CompleteConsole();
+    WriteFile("b.xml", "");
+    WriteFile("a.xml", "");
+    WriteFile(".hidden", "");
+    Check(console, {"save ", "", "save ", "", {blank, V("a.xml   b.xml   ")}});
+    WriteFile("c.xml", "");
+    remove("a.xml");
+    remove("b.xml");
+    Check(console, {"load ", "", "load c.xml", "", {}});
 }

@@ -52,6 +52,15 @@ SDL_Event Plain(Uint8 type)
     return e;
 }
 
+SDL_Event Button(Uint8 type, Uint8 button)
+{
+    SDL_Event e = {};
+    e.type = type;
+    e.button.type = type;
+    e.button.button = button;
+    return e;
+}
+
 int programModifiers = 0;
 int ProgramModifiers() { return programModifiers; }
 
@@ -74,6 +83,7 @@ TEST(SDLInput, WhichEventsTheConsoleTakes)
         {"closed: a release", false, Key(SDL_KEYUP, SDLK_BACKQUOTE), false, false, "ab"},
         {"closed: quit", false, Plain(SDL_QUIT), false, false, "ab"},
         {"closed: mouse", false, Plain(SDL_MOUSEMOTION), false, false, "ab"},
+        {"closed: wheel", false, Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_WHEELUP), false, false, "ab"},
         {"open: a letter types", true, Down(SDLK_c, 'c'), true, true, "abc"},
         {"open: a release", true, Key(SDL_KEYUP, SDLK_c), true, true, "ab"},
         {"open: Escape types 27", true, Down(SDLK_ESCAPE, 27), true, true, "ab\x1b"},
@@ -82,6 +92,9 @@ TEST(SDLInput, WhichEventsTheConsoleTakes)
         {"open: back-quote closes", true, Down(SDLK_BACKQUOTE, '`'), true, false, "ab"},
         {"open: quit is the program's", true, Plain(SDL_QUIT), false, true, "ab"},
         {"open: mouse is the program's", true, Plain(SDL_MOUSEMOTION), false, true, "ab"},
+        {"open: a click is the program's", true, Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), false, true, "ab"},
+        {"open: wheel notch", true, Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_WHEELDOWN), true, true, "ab"},
+        {"open: wheel release", true, Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_WHEELUP), true, true, "ab"},
         {"open: focus is the program's", true, Plain(SDL_ACTIVEEVENT), false, true, "ab"},
         {"open: resize is the program's", true, Plain(SDL_VIDEORESIZE), false, true, "ab"},
     };

@@ -1,6 +1,7 @@
-// Line editing keys: cursor moves, backspace and delete, modifiers, history
-// browsing and scroll-back.
+// Line editing keys: cursor moves, backspace and delete, modifiers, words and
+// the kill buffer, history browsing, scroll-back, the wheel and Ctrl+L.
 #include "console/DropConsole.h"
+#include "tests/common/TestFiles.h"
 #include "tests/common/TestWindow.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,10 @@ TEST(LineEdit, KeysOnTheLine)
         {"Shift+X", Char(SHIFT, 'X'), "abcX", "def"},
         {"Shift+Ctrl+x", Char(SHIFT | CTRL, 'x'), "abcx", "def"},
         {"Shift+Ctrl+A", Char(SHIFT | CTRL, 1), "abc\x01", "def"},
-        {"Ctrl+left", Special(CTRL, KEY_LEFT), "abc", "def"},
+        {"Ctrl+left", Special(CTRL, KEY_LEFT), "", "abcdef"},
+        {"Ctrl+right", Special(CTRL, KEY_RIGHT), "abcdef", ""},
+        {"Insert", Special(NONE, KEY_INSERT), "abc", "def"},
+        {"Ctrl+G outside a search", Char(CTRL, 7), "abc", "def"},
         {"Alt+home", Special(ALT, KEY_HOME), "abc", "def"},
         {"Shift+left", Special(SHIFT, KEY_LEFT), "abc", "def"},
         {"Ctrl+Alt+left", Special(CTRL | ALT, KEY_LEFT), "ab", "cdef"},
@@ -228,5 +232,107 @@ TEST(LineEdit, ScrollBack)
     for (const auto& s : steps) {
         Press(console, s.key);
         EXPECT_EQ(console.nScrollPixels, s.pixels) << s.what;
+    }
+}
+
+// Each row starts from its line, '|' marking the cursor, and a kill buffer
+// holding "old".
+TEST(LineEdit, WordsAndKillBuffer)
+{
+    const struct {
+        const char* what;
+        const char* line;
+        Key key;
+        const char* after;
+        const char* killed;
+    } cases[] = {
+        {"Ctrl+Left from the end", "terrain.scaleDiv|", Special(CTRL, KEY_LEFT), "terrain.|scaleDiv", "old"},
+        {"Ctrl+Left over the dot", "terrain.|scaleDiv", Special(CTRL, KEY_LEFT), "|terrain.scaleDiv", "old"},
+        {"Ctrl+Left inside a word", "max_Lines2|0 = 1", Special(CTRL, KEY_LEFT), "|max_Lines20 = 1", "old"},
+        {"Ctrl+Left over blanks", "a = 12  |", Special(CTRL, KEY_LEFT), "a = |12  ", "old"},
+        {"Ctrl+Left at the start", "|abc", Special(CTRL, KEY_LEFT), "|abc", "old"},
+        {"Ctrl+Right from the start", "|terrain.scaleDiv", Special(CTRL, KEY_RIGHT), "terrain|.scaleDiv", "old"},
+        {"Ctrl+Right over the dot", "terrain|.scaleDiv", Special(CTRL, KEY_RIGHT), "terrain.scaleDiv|", "old"},
+        {"Ctrl+Right inside a word", "a = 1|2  b", Special(CTRL, KEY_RIGHT), "a = 12|  b", "old"},
+        {"Ctrl+Right at the end", "abc|", Special(CTRL, KEY_RIGHT), "abc|", "old"},
+        {"Ctrl+W", "terrain.scaleDiv|", Char(CTRL, 23), "terrain.|", "scaleDiv"},
+        {"Ctrl+W takes the dot", "terrain.|scaleDiv", Char(CTRL, 23), "|scaleDiv", "terrain."},
+        {"Ctrl+W takes blanks and signs", "a = 12 = |x", Char(CTRL, 23), "a = |x", "12 = "},
+        {"Ctrl+W at the start", "|abc", Char(CTRL, 23), "|abc", "old"},
+        {"Ctrl+U", "help fi|nd", Char(CTRL, 21), "|nd", "help fi"},
+        {"Ctrl+U at the start", "|abc", Char(CTRL, 21), "|abc", "old"},
+        {"Ctrl+K", "help fi|nd", Char(CTRL, 11), "help fi|", "nd"},
+        {"Ctrl+K at the end", "abc|", Char(CTRL, 11), "abc|", "old"},
+        {"Ctrl+Y", "ab|cd", Char(CTRL, 25), "abold|cd", "old"},
+        {"Shift+Ctrl+W types", "ab|", Char(SHIFT | CTRL, 23), "ab\x17|", "old"},
+        {"Alt+Left", "ab cd|", Special(ALT, KEY_LEFT), "ab cd|", "old"},
+    };
+    DropConsole& console = EditConsole();
+    for (const auto& c : cases) {
+        const std::string line = c.line;
+        const size_t cursor = line.find('|');
+        console.lineLeft = line.substr(0, cursor);
+        console.lineRight = line.substr(cursor + 1);
+        console.killBuffer = "old";
+        Press(console, c.key);
+        EXPECT_EQ(console.lineLeft + "|" + console.lineRight, c.after) << c.what;
+        EXPECT_EQ(console.killBuffer, c.killed) << c.what;
+    }
+}
+
+TEST(LineEdit, YankPutsBackWhatWasKilled)
+{
+    DropConsole& console = EditConsole();
+    Type(console, "terrain.scaleDiv = 3");
+    Press(console, Char(CTRL, 23)); // "terrain.scaleDiv = "
+    Press(console, Char(CTRL, 21)); // "" (the kill replaces "3")
+    Press(console, Char(CTRL, 25));
+    Press(console, Char(CTRL, 25));
+    EXPECT_EQ(console.lineLeft, "terrain.scaleDiv = terrain.scaleDiv = ");
+    EXPECT_EQ(console.killBuffer, "terrain.scaleDiv = ");
+}
+
+// Three rows of 14 pixels a notch.
+TEST(LineEdit, WheelScrollsThreeRows)
+{
+    const struct {
+        int notches;
+        int pixels;
+    } steps[] = {{1, 42}, {1, 84}, {-1, 42}, {-1, 0}, {-1, 0}, {2, 84}, {-5, 0}};
+    DropConsole& console = EditConsole();
+    for (const auto& s : steps) {
+        console.ScrollWheel(s.notches);
+        EXPECT_EQ(console.nScrollPixels, s.pixels) << s.notches;
+    }
+    console.bIsOpen = false;
+    console.ScrollWheel(1);
+    EXPECT_EQ(console.nScrollPixels, 0);
+}
+
+TEST(LineEdit, CtrlLClearsTheLogButKeepsTheHistory)
+{
+    DropConsole& console = EditConsole();
+    Type(console, "first\rsecond = 2\rhelp\r");
+    console.Printf("a log line");
+    console.HistorySave("before.history");
+    console.SpecialFunc(KEY_PAGE_UP);
+    Type(console, "draft");
+
+    Press(console, Char(CTRL, 12));
+    EXPECT_EQ(console.lineLeft, "draft");
+    EXPECT_EQ(console.nScrollPixels, 0);
+    std::string commands;
+    for (const ConsoleLine& line : console.lines) {
+        EXPECT_FALSE(line.display) << line.text;
+        commands += line.text + ";";
+    }
+    EXPECT_EQ(commands, "help;second = 2;first;");
+
+    console.HistorySave("after.history");
+    EXPECT_EQ(ReadFile("after.history"), ReadFile("before.history"));
+    EXPECT_EQ(ReadFile("after.history"), "first\nsecond = 2\nhelp\n");
+    for (const char* recalled : {"help", "second = 2", "first"}) {
+        console.SpecialFunc(KEY_UP);
+        EXPECT_EQ(console.lineLeft, recalled);
     }
 }
