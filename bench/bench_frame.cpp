@@ -26,6 +26,7 @@
 // drawing is timed, not queued. scripts/bench prints the ratios.
 #define GL_GLEXT_PROTOTYPES
 #include "app/Application.h"
+#include "terrain/QuadWalk.h"
 #include "terrain/VertexColor.h"
 
 #include <benchmark/benchmark.h>
@@ -92,58 +93,19 @@ static void StripTriangles(const Terrain& t, std::vector<GLuint>& out)
         }
 }
 
-// The triangles of the quadtree fans, walked as Terrain::DrawQuad walks them.
+// The triangles of the quadtree fans, from the walk DrawQuad draws.
 struct FanWalk {
     const Terrain& t;
     std::vector<GLuint>& out;
     std::vector<GLuint> fan;
 
-    void Emit(int column, int row) { fan.push_back(Index(t, column, row)); }
+    void BeginFan() {}
+    void Vertex(int column, int row) { fan.push_back(Index(t, column, row)); }
     void EndFan()
     {
         for (size_t i = 1; i + 1 < fan.size(); i++)
             out.insert(out.end(), {fan[0], fan[i], fan[i + 1]});
         fan.clear();
-    }
-    void Quad(int x, int z, int s)
-    {
-        const int h = s / 2, q = h / 2;
-        const int cx = x + h, cz = z + h, xr = x + s, zb = z + s;
-        if (!t.At(cz, cx).active)
-            return;
-        const int openCol[4] = {xr, cx, x, cx}, openRow[4] = {cz, zb, cz, z};
-        const int cornerCol[4] = {xr, x, x, xr}, cornerRow[4] = {zb, zb, z, z};
-        const int childX[4] = {cx, x, x, cx}, childZ[4] = {cz, cz, z, z};
-        bool openActive[4], split[4];
-        for (int i = 0; i < 4; i++) {
-            openActive[i] = t.At(openRow[i], openCol[i]).active;
-            split[i] = openActive[i] && h > 1 && t.At(childZ[i] + q, childX[i] + q).active;
-        }
-        for (int i = 0; i < 4; i++)
-            if (split[i])
-                Quad(childX[i], childZ[i], h);
-        bool fanOpen = false;
-        for (int i = 0; i < 4; i++) {
-            if (split[i])
-                continue;
-            if (!fanOpen) {
-                Emit(cx, cz);
-                fanOpen = true;
-            }
-            if (openActive[i])
-                Emit(openCol[i], openRow[i]);
-            Emit(cornerCol[i], cornerRow[i]);
-            if (i == 3) {
-                Emit(xr, openActive[0] ? cz : zb);
-            } else if (split[i + 1]) {
-                if (openActive[i + 1])
-                    Emit(openCol[i + 1], openRow[i + 1]);
-            } else {
-                continue;
-            }
-            EndFan();
-            fanOpen = false;
-        }
     }
 };
 
@@ -214,7 +176,7 @@ static void BM_QuadtreeFloor(benchmark::State& state)
     Application& app = BenchApp();
     std::vector<GLuint> triangles;
     FanWalk walk{app.terrain, triangles, {}};
-    walk.Quad(0, 0, app.terrain.size - 1);
+    WalkQuadFans(app.terrain, 0, 0, app.terrain.size - 1, walk);
     app.drawQuad = true;
     app.RenderFrame(); // prepares the mesh, whose count the walk must match
     if ((int)triangles.size() / 3 != app.quadMesh.triangles)
