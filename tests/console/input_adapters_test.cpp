@@ -3,6 +3,7 @@
 // handed while it handles a key.
 #include "console/GLUTInput.h"
 #include "console/SDLInput.h"
+#include "tests/common/TestEvents.h"
 #include "tests/common/TestWindow.h"
 
 #include <GL/freeglut.h>
@@ -29,35 +30,10 @@ DropConsole& AdapterConsole(bool open)
     return console;
 }
 
-SDL_Event Key(Uint8 type, SDLKey sym, Uint16 unicode = 0, int mod = KMOD_NONE)
-{
-    SDL_Event e = {};
-    e.type = type;
-    e.key.type = type;
-    e.key.keysym.sym = sym;
-    e.key.keysym.unicode = unicode;
-    e.key.keysym.mod = (SDLMod)mod;
-    return e;
-}
-
-SDL_Event Down(SDLKey sym, Uint16 unicode = 0, int mod = KMOD_NONE)
-{
-    return Key(SDL_KEYDOWN, sym, unicode, mod);
-}
-
 SDL_Event Plain(Uint8 type)
 {
     SDL_Event e = {};
     e.type = type;
-    return e;
-}
-
-SDL_Event Button(Uint8 type, Uint8 button)
-{
-    SDL_Event e = {};
-    e.type = type;
-    e.button.type = type;
-    e.button.button = button;
     return e;
 }
 
@@ -77,24 +53,24 @@ TEST(SDLInput, WhichEventsTheConsoleTakes)
         const char* left;
     };
     const Row rows[] = {
-        {"closed: back-quote opens", false, Down(SDLK_BACKQUOTE, '`'), true, true, "ab"},
-        {"closed: ~ opens", false, Down(SDLK_BACKQUOTE, '~', KMOD_LSHIFT), true, true, "ab"},
-        {"closed: a letter", false, Down(SDLK_a, 'a'), false, false, "ab"},
-        {"closed: a release", false, Key(SDL_KEYUP, SDLK_BACKQUOTE), false, false, "ab"},
+        {"closed: back-quote opens", false, KeyDown(SDLK_BACKQUOTE, '`'), true, true, "ab"},
+        {"closed: ~ opens", false, KeyDown(SDLK_BACKQUOTE, '~', KMOD_LSHIFT), true, true, "ab"},
+        {"closed: a letter", false, KeyDown(SDLK_a, 'a'), false, false, "ab"},
+        {"closed: a release", false, KeyUp(SDLK_BACKQUOTE), false, false, "ab"},
         {"closed: quit", false, Plain(SDL_QUIT), false, false, "ab"},
         {"closed: mouse", false, Plain(SDL_MOUSEMOTION), false, false, "ab"},
-        {"closed: wheel", false, Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_WHEELUP), false, false, "ab"},
-        {"open: a letter types", true, Down(SDLK_c, 'c'), true, true, "abc"},
-        {"open: a release", true, Key(SDL_KEYUP, SDLK_c), true, true, "ab"},
-        {"open: Escape types 27", true, Down(SDLK_ESCAPE, 27), true, true, "ab\x1b"},
-        {"open: Left moves", true, Down(SDLK_LEFT), true, true, "a"},
-        {"open: F1 types nothing", true, Down(SDLK_F1), true, true, "ab"},
-        {"open: back-quote closes", true, Down(SDLK_BACKQUOTE, '`'), true, false, "ab"},
+        {"closed: wheel", false, MouseButton(SDL_BUTTON_WHEELUP), false, false, "ab"},
+        {"open: a letter types", true, KeyDown(SDLK_c, 'c'), true, true, "abc"},
+        {"open: a release", true, KeyUp(SDLK_c), true, true, "ab"},
+        {"open: Escape types 27", true, KeyDown(SDLK_ESCAPE, 27), true, true, "ab\x1b"},
+        {"open: Left moves", true, KeyDown(SDLK_LEFT), true, true, "a"},
+        {"open: F1 types nothing", true, KeyDown(SDLK_F1), true, true, "ab"},
+        {"open: back-quote closes", true, KeyDown(SDLK_BACKQUOTE, '`'), true, false, "ab"},
         {"open: quit is the program's", true, Plain(SDL_QUIT), false, true, "ab"},
         {"open: mouse is the program's", true, Plain(SDL_MOUSEMOTION), false, true, "ab"},
-        {"open: a click is the program's", true, Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), false, true, "ab"},
-        {"open: wheel notch", true, Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_WHEELDOWN), true, true, "ab"},
-        {"open: wheel release", true, Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_WHEELUP), true, true, "ab"},
+        {"open: a click is the program's", true, MouseButton(SDL_BUTTON_LEFT), false, true, "ab"},
+        {"open: wheel notch", true, MouseButton(SDL_BUTTON_WHEELDOWN), true, true, "ab"},
+        {"open: wheel release", true, MouseButton(SDL_BUTTON_WHEELUP, SDL_MOUSEBUTTONUP), true, true, "ab"},
         {"open: focus is the program's", true, Plain(SDL_ACTIVEEVENT), false, true, "ab"},
         {"open: resize is the program's", true, Plain(SDL_VIDEORESIZE), false, true, "ab"},
     };
@@ -119,16 +95,16 @@ TEST(SDLInput, ModifiersOfTheKeyEvent)
         int scroll;
     };
     const Row rows[] = {
-        {"no modifier", Down(SDLK_x, 'x'), "abx", "", 0},
-        {"left ctrl+a", Down(SDLK_a, 'a', KMOD_LCTRL), "", "ab", 0},
-        {"right ctrl+a", Down(SDLK_a, 'a', KMOD_RCTRL), "", "ab", 0},
-        {"ctrl+1 types nothing", Down(SDLK_1, 0, KMOD_LCTRL), "ab", "", 0},
-        {"left shift+up scrolls", Down(SDLK_UP, 0, KMOD_LSHIFT), "ab", "", 14},
-        {"right shift+up scrolls", Down(SDLK_UP, 0, KMOD_RSHIFT), "ab", "", 14},
-        {"left alt+x", Down(SDLK_x, 'x', KMOD_LALT), "ab", "", 0},
-        {"right alt+x", Down(SDLK_x, 'x', KMOD_RALT), "ab", "", 0},
-        {"shift+ctrl+left edits as plain left", Down(SDLK_LEFT, 0, KMOD_LSHIFT | KMOD_RCTRL), "a", "b", 0},
-        {"caps and num lock are no modifiers", Down(SDLK_x, 'X', KMOD_CAPS | KMOD_NUM), "abX", "", 0},
+        {"no modifier", KeyDown(SDLK_x, 'x'), "abx", "", 0},
+        {"left ctrl+a", KeyDown(SDLK_a, 'a', KMOD_LCTRL), "", "ab", 0},
+        {"right ctrl+a", KeyDown(SDLK_a, 'a', KMOD_RCTRL), "", "ab", 0},
+        {"ctrl+1 types nothing", KeyDown(SDLK_1, 0, KMOD_LCTRL), "ab", "", 0},
+        {"left shift+up scrolls", KeyDown(SDLK_UP, 0, KMOD_LSHIFT), "ab", "", 14},
+        {"right shift+up scrolls", KeyDown(SDLK_UP, 0, KMOD_RSHIFT), "ab", "", 14},
+        {"left alt+x", KeyDown(SDLK_x, 'x', KMOD_LALT), "ab", "", 0},
+        {"right alt+x", KeyDown(SDLK_x, 'x', KMOD_RALT), "ab", "", 0},
+        {"shift+ctrl+left edits as plain left", KeyDown(SDLK_LEFT, 0, KMOD_LSHIFT | KMOD_RCTRL), "a", "b", 0},
+        {"caps and num lock are no modifiers", KeyDown(SDLK_x, 'X', KMOD_CAPS | KMOD_NUM), "abX", "", 0},
     };
     for (const Row& r : rows) {
         DropConsole& console = AdapterConsole(true);
