@@ -107,40 +107,17 @@ static void PrepareStrips(PreparedGeometry& strips, const Terrain& terrain)
     Prepared(strips, terrain);
 }
 
-// The quadtree counters move when the fans are drawn, not when they are
-// prepared: the recording keeps what one drawing adds and puts them back.
-static void PrepareQuadMesh(PreparedGeometry& mesh, Terrain& terrain)
+// The fans DrawQuad sends. The counters move when they are drawn (each
+// replay), not here.
+static void PrepareQuadMesh(PreparedGeometry& mesh, const Terrain& terrain)
 {
-    const long long vertices = terrain.quadVertexCount;
-    const int polys = terrain.quadPolyCount;
-    const long long lastFan = terrain.lastFanVertexCount;
-    const bool taken = terrain.countsTaken;
-    terrain.countsTaken = false;
-    terrain.quadPolyCount = 0;
-    terrain.lastFanVertexCount = terrain.quadVertexCount;
     FanRecording fans;
-    terrain.recording = &fans;
-    terrain.DrawQuad(0, 0, terrain.size - 1);
-    terrain.recording = nullptr;
-    mesh.triangles = terrain.quadPolyCount;
-    terrain.quadVertexCount = vertices;
-    terrain.quadPolyCount = polys;
-    terrain.lastFanVertexCount = lastFan;
-    terrain.countsTaken = taken;
-
+    terrain.RecordQuad(0, 0, terrain.size - 1, fans);
     Upload(mesh, fans.vertices);
     mesh.first.assign(fans.first.begin(), fans.first.end());
     mesh.count.assign(fans.count.begin(), fans.count.end());
+    mesh.triangles = fans.triangles;
     Prepared(mesh, terrain);
-}
-
-// What DrawQuad does to the counters, for a replay of its recording.
-static void CountQuadMesh(const PreparedGeometry& mesh, Terrain& terrain)
-{
-    if (!terrain.countsTaken)
-        terrain.quadPolyCount += mesh.triangles;
-    terrain.quadVertexCount += mesh.vertices;
-    terrain.lastFanVertexCount = terrain.quadVertexCount;
 }
 
 static void ReplayBuffer(const PreparedGeometry& geometry, GLenum mode)
@@ -174,7 +151,7 @@ void Application::DrawTerrain()
         if (IsStale(quadMesh, terrain))
             PrepareQuadMesh(quadMesh, terrain);
         ReplayBuffer(quadMesh, GL_TRIANGLE_FAN);
-        CountQuadMesh(quadMesh, terrain);
+        terrain.CountQuadFrame(quadMesh.vertices, quadMesh.triangles);
     } else {
         if (IsStale(stripMesh, terrain))
             PrepareStrips(stripMesh, terrain);

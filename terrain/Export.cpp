@@ -55,32 +55,6 @@ std::string HeightmapR16(const Terrain& terrain)
 
 namespace {
 
-// Fans split into triangles (centre, v[i], v[i + 1]), as OpenGL splits them;
-// vertices are grid indices until DrawnMesh numbers them.
-struct TriangleSink {
-    std::vector<int>& corners;
-    int centre = 0, previous = 0, fanVertices = 0;
-    void BeginFan() { fanVertices = 0; }
-    void Vertex(int column, int row)
-    {
-        const int index = row * kGridStride + column;
-        if (fanVertices == 0)
-            centre = index;
-        else if (fanVertices >= 2)
-            corners.insert(corners.end(), {centre, previous, index});
-        previous = index;
-        fanVertices++;
-    }
-    void EndFan() {}
-};
-
-struct CountSink {
-    int triangles = 0, fanVertices = 0;
-    void BeginFan() { fanVertices = 0; }
-    void Vertex(int, int) { fanVertices++; }
-    void EndFan() { triangles += fanVertices - 2; }
-};
-
 // One strip per row pair, vertices (r, c), (r + 1, c) for each column; every
 // second triangle is turned so that all keep the strip's winding.
 void StripTriangles(const Terrain& terrain, std::vector<int>& corners)
@@ -101,8 +75,12 @@ TerrainMesh DrawnMesh(const Terrain& terrain, bool quadtree)
     const int n = terrain.size;
     TerrainMesh mesh;
     if (quadtree) {
-        TriangleSink sink{mesh.triangles};
-        WalkQuadFans(terrain, 0, 0, n - 1, sink);
+        // Grid indices until the samples are numbered below.
+        std::vector<int>& corners = mesh.triangles;
+        WalkQuadTriangles(terrain, 0, 0, n - 1, [&corners](FanCorner a, FanCorner b, FanCorner c) {
+            corners.insert(corners.end(), {a.row * kGridStride + a.column, b.row * kGridStride + b.column,
+                                           c.row * kGridStride + c.column});
+        });
     } else {
         StripTriangles(terrain, mesh.triangles);
     }
@@ -126,9 +104,9 @@ int DrawnTriangleCount(const Terrain& terrain, bool quadtree)
     const int n = terrain.size;
     if (!quadtree)
         return (n - 1) * (n - 1) * 2;
-    CountSink sink;
-    WalkQuadFans(terrain, 0, 0, n - 1, sink);
-    return sink.triangles;
+    int triangles = 0;
+    WalkQuadTriangles(terrain, 0, 0, n - 1, [&triangles](FanCorner, FanCorner, FanCorner) { triangles++; });
+    return triangles;
 }
 
 // Heights with nine significant digits read back as the same float.

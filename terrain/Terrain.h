@@ -6,8 +6,8 @@
 //   Generate.cpp  Generate, GenerateFromSeed, DiamondSquare, Smooth
 //   Normals.cpp   ComputeNormals, NormalRow (shared with generation)
 //   Activate.cpp  Activate, NeedsRefinement (explicit work stack)
-//   QuadMesh.cpp  DrawQuad, BeginFan, EmitVertex, EndFan (OpenGL immediate
-//                 mode, or kept in a FanRecording)
+//   QuadMesh.cpp  DrawQuad (OpenGL immediate mode), RecordQuad (kept in a
+//                 FanRecording), CountQuadFrame
 //   QuadWalk.h    the fans of the adaptive mesh, shared by drawing and export
 //   Export.h      heightmap (16-bit PNG, raw) and mesh (OBJ) files, in memory
 //   Png.h         PNG encoding (libpng)
@@ -39,6 +39,7 @@ struct MeshVertex {
 struct FanRecording {
     std::vector<MeshVertex> vertices;
     std::vector<int> first, count;
+    int triangles; // as DrawQuad counts them
 };
 
 const int kGridSize = 513;   // samples per side; kGridSize - 1 is a power of two
@@ -51,7 +52,6 @@ public:
     // count overflows after five or six minutes at 60 frames a second.
     long long quadVertexCount;    // vertices emitted by the quadtree drawer since start-up
     bool countsTaken;             // set after the first quadtree-drawn frame
-    long long lastFanVertexCount; // quadVertexCount when the last fan ended
     int size;               // samples per side in use: 513
     TerrainVertex grid[kGridSize * kGridStride];
     bool normalsValid;      // every normal matches the current heights
@@ -65,9 +65,6 @@ public:
     // geometry prepared from the grid can tell it is out of date. Code that
     // writes `grid` directly calls Changed afterwards.
     unsigned int revision;
-    // Null: DrawQuad sends its fans to OpenGL. Otherwise they are appended
-    // here, vertex for vertex, and the counters move just the same.
-    FanRecording* recording;
 
     Terrain();
 
@@ -101,11 +98,14 @@ public:
     void Activate(int x, int z, int s);
     bool NeedsRefinement(int x, int z, int s) const;
 
-    // Draws the adaptive mesh of block (x, z, s) as triangle fans.
+    // Draws the adaptive mesh of block (x, z, s) as triangle fans and counts
+    // them (CountQuadFrame).
     void DrawQuad(int x, int z, int s);
-    void BeginFan();
-    void EmitVertex(int column, int row);
-    void EndFan();
+    // The fans DrawQuad would send, kept in `fans` (emptied first); counts nothing.
+    void RecordQuad(int x, int z, int s, FanRecording& fans) const;
+    // What one drawing of the quadtree fans adds, drawn or replayed: the
+    // vertices always, the triangles until countsTaken.
+    void CountQuadFrame(long long vertices, int triangles);
 };
 
 // The generator behind Generate: yields integers 0 to 32767. (Generate draws

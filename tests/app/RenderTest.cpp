@@ -194,21 +194,18 @@ static std::vector<unsigned char> FrontPicture()
 struct Counts {
     int polyCount, quadPolyCount;
     long long quadVertexCount;
-    long long lastFanVertexCount;
     bool countsTaken;
     bool operator==(const Counts& o) const
     {
         return polyCount == o.polyCount && quadPolyCount == o.quadPolyCount &&
-               quadVertexCount == o.quadVertexCount &&
-               lastFanVertexCount == o.lastFanVertexCount && countsTaken == o.countsTaken;
+               quadVertexCount == o.quadVertexCount && countsTaken == o.countsTaken;
     }
 };
 
 static Counts TakeCounts(const Application& app)
 {
     const Terrain& t = app.terrain;
-    return Counts{app.polyCount, t.quadPolyCount, t.quadVertexCount, t.lastFanVertexCount,
-                  t.countsTaken};
+    return Counts{app.polyCount, t.quadPolyCount, t.quadVertexCount, t.countsTaken};
 }
 
 static void ResetCounts(Application& app)
@@ -217,7 +214,6 @@ static void ResetCounts(Application& app)
     app.polyCount = 0;
     t.quadPolyCount = 0;
     t.quadVertexCount = 0;
-    t.lastFanVertexCount = 0;
     t.countsTaken = false;
 }
 

@@ -137,13 +137,11 @@ TEST(Generate, LeavesMarksAndCountersAlone)
     t->At(500, 10).active = true;
     t->quadPolyCount = 11;
     t->quadVertexCount = 22;
-    t->lastFanVertexCount = 20;
     t->countsTaken = true;
     t->Generate(0.0f, 100.0f, 2.5f);
     EXPECT_EQ(ActiveSamples(*t), (std::vector<std::pair<int, int>>{{3, 4}, {500, 10}}));
     EXPECT_EQ(t->quadPolyCount, 11);
     EXPECT_EQ(t->quadVertexCount, 22);
-    EXPECT_EQ(t->lastFanVertexCount, 20);
     EXPECT_TRUE(t->countsTaken);
     EXPECT_EQ(t->size, 513);
 }

@@ -147,7 +147,6 @@ TEST_F(QuadMesh, FlatGridIsOneFanOfSixVertices)
     EXPECT_EQ(CaptureDraw(*t, 0, 0, 512), Fan({{256, 256}, {512, 512}, {0, 512}, {0, 0}, {512, 0}, {512, 512}}));
     EXPECT_EQ(t->quadVertexCount, 6);
     EXPECT_EQ(t->quadPolyCount, 4);
-    EXPECT_EQ(t->lastFanVertexCount, 6);
 }
 
 TEST_F(QuadMesh, CountersAfterOneAndAfterSeveralFrames)
@@ -162,7 +161,6 @@ TEST_F(QuadMesh, CountersAfterOneAndAfterSeveralFrames)
         CaptureDraw(*t, 0, 0, 512);
         EXPECT_EQ(t->quadPolyCount, 4);
         EXPECT_EQ(t->quadVertexCount, 6 * frame);
-        EXPECT_EQ(t->lastFanVertexCount, 6 * frame);
     }
 }
 
@@ -254,7 +252,6 @@ TEST_F(QuadMesh, FansCoverTheGridExactlyOnce)
         CaptureDraw(*t, 0, 0, 512);
         EXPECT_EQ(t->quadPolyCount, (int)triangles.size());
         EXPECT_EQ(t->quadVertexCount, 3 * perFrame);
-        EXPECT_EQ(t->lastFanVertexCount, t->quadVertexCount);
     }
 }
 
