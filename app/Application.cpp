@@ -79,6 +79,7 @@ bool Application::InitGraphics()
         return false;
     if (!OnScreenVideo())
         return false;
+    SDL_WM_SetCaption("terrainview", "terrainview"); // before the window, so it never shows untitled
     screen = SDL_SetVideoMode(kWindowWidth, kWindowHeight, 32,
                               SDL_HWSURFACE | SDL_OPENGL | SDL_ASYNCBLIT);
     if (!screen)
