@@ -75,7 +75,9 @@ static bool OnScreenVideo()
 
 bool Application::InitGraphics()
 {
-    if (SDL_Init(SDL_INIT_EVERYTHING) < 0)
+    // Video (with its events) alone: sound, joysticks and the rest would
+    // only lengthen the start, and without a sound card print noise.
+    if (SDL_Init(SDL_INIT_VIDEO) < 0)
         return false;
     if (!OnScreenVideo())
         return false;

@@ -3,7 +3,9 @@
 # first SDL_GL_SwapBuffers to return (timed by bench/swap_timer.cpp, preloaded),
 # held against a bare SDL window of the same size opened the same way
 # (bench/bare_window.cpp). The two start in turn under one private Xvfb, after
-# a start of each that is not counted; medians and their ratio are printed.
+# a start of each that is not counted; medians and their ratio are printed,
+# and beside them the processor time each used until its first swap, which
+# moves less than the wall clock when other work shares the cores.
 #
 #   bash bench/startup.sh path/to/terrainview [runs]
 #
@@ -16,8 +18,8 @@ TIMER=$(readlink -f "$bench_dir/libswap_timer.so")
 BARE=$(readlink -f "$bench_dir/bare_window")
 [ -f "$TIMER" ] && [ -x "$BARE" ] || fail "build swap_timer and bare_window first"
 
-# Milliseconds from exec of $1 to the end of its first swap; the program is
-# then told to quit.
+# "wall cpu": milliseconds from exec of $1 to the end of its first swap, and
+# of processor time until then; the program is then told to quit.
 first_swap_ms() {
     rm -f "$WORK/swap"
     (cd "$WORK" && SDL_AUDIODRIVER=dummy LD_PRELOAD="$TIMER" SWAP_TIMER_OUT="$WORK/swap" \
@@ -42,13 +44,19 @@ first_swap_ms "$BARE" >/dev/null
 first_swap_ms "$BIN" >/dev/null
 bare=()
 viewer=()
+bare_cpu=()
+viewer_cpu=()
 for _ in $(seq "$runs"); do
-    bare+=("$(first_swap_ms "$BARE")")
-    viewer+=("$(first_swap_ms "$BIN")")
+    read -r wall cpu <<<"$(first_swap_ms "$BARE")"
+    bare+=("$wall")
+    bare_cpu+=("$cpu")
+    read -r wall cpu <<<"$(first_swap_ms "$BIN")"
+    viewer+=("$wall")
+    viewer_cpu+=("$cpu")
 done
-bare_median=$(median "${bare[@]}")
-viewer_median=$(median "${viewer[@]}")
 echo "first swap, bare window, ms:  ${bare[*]}"
 echo "first swap, terrainview, ms:  ${viewer[*]}"
-awk -v b="$bare_median" -v v="$viewer_median" \
+awk -v b="$(median "${bare[@]}")" -v v="$(median "${viewer[@]}")" \
     'BEGIN { printf "median: bare window %.0f ms, terrainview %.0f ms, ratio %.2f (aim <= 1.2)\n", b, v, v / b }'
+awk -v b="$(median "${bare_cpu[@]}")" -v v="$(median "${viewer_cpu[@]}")" \
+    'BEGIN { printf "processor time until then: bare window %.0f ms, terrainview %.0f ms, ratio %.2f\n", b, v, v / b }'
