@@ -11,6 +11,7 @@
 // file only once the new one is completely written.
 #include "console/Builtins.h"
 #include "console/DropConsole.h"
+#include "console/ScopedValue.h"
 #include "cvars/SafeFile.h"
 
 #include <cstdio>
@@ -111,13 +112,12 @@ bool DropConsole::_LoadExecuteHistory(const std::string& fileName, bool execute)
     if (bFileBusy)
         return true;
 
-    bFileBusy = true;
+    const ScopedValue<bool> busy(bFileBusy, true);
     std::ifstream file;
     if (CanReadFile(fileName))
         file.open(fileName, std::ios::binary);
     if (!file.is_open()) {
         PrintError("Error: could not open \"%s\" for loading.", fileName.c_str());
-        bFileBusy = false;
         return false;
     }
 
@@ -133,7 +133,6 @@ bool DropConsole::_LoadExecuteHistory(const std::string& fileName, bool execute)
         ExecuteCommandLine(execute);
         lineLeft.clear();
     }
-    bFileBusy = false;
     return true;
 }
 
@@ -152,9 +151,8 @@ bool DropConsole::ScriptRun(const std::string& fileName)
     if (replaying)
         return true;
 
-    const bool wasRecording = bIsRecording;
-    bIsRecording = false;
-    replaying = true;
+    const ScopedValue<bool> notRecording(bIsRecording, false);
+    const ScopedValue<bool> replayingNow(replaying, true);
     // A replayed line may change the buffer (script.record.start empties it),
     // so the count is taken once and every index checked before use.
     const int count = (int)scriptLines.size();
@@ -166,8 +164,6 @@ bool DropConsole::ScriptRun(const std::string& fileName)
         ExecuteCommandLine(true);
         lineLeft.clear();
     }
-    replaying = false;
-    bIsRecording = wasRecording;
     return true;
 }
 
@@ -175,13 +171,11 @@ bool DropConsole::ScriptSave(const std::string& fileName)
 {
     if (bFileBusy)
         return true;
-    bFileBusy = true;
+    const ScopedValue<bool> busy(bFileBusy, true);
     if (bIsRecording)
         RemoveOwnScriptEntries();
     const std::string name = fileName.empty() ? sScriptFileName : fileName;
-    const bool saved = SaveCommandLines(*this, scriptLines, name);
-    bFileBusy = false;
-    return saved;
+    return SaveCommandLines(*this, scriptLines, name);
 }
 
 void DropConsole::ScriptRecordStart()
@@ -214,12 +208,10 @@ void DropConsole::ScriptShow()
 {
     if (bIsRecording)
         RemoveOwnScriptEntries();
-    const bool wasRecording = bIsRecording;
-    bIsRecording = false;
+    const ScopedValue<bool> notRecording(bIsRecording, false);
     for (int i = (int)scriptLines.size() - 1; i >= 0; i--)
         if (scriptLines[i].kind == Command)
             AddLine(scriptLines[i].text, Command, true);
-    bIsRecording = wasRecording;
 }
 
 // The script command's own Command line and the entry before it (usually the

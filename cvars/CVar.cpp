@@ -144,11 +144,21 @@ template <typename T> static void SetTyped(CVar& var, const std::string& text)
         reinterpret_cast<void (*)(const T&)>(var.onChange)(stored);
 }
 
+// A name clash usually happens while static objects are constructed, before
+// main, where the exception ends the program without a word: the line says
+// which name and why, then the exception goes on as documented.
+[[noreturn]] static void ThrowNameError(const std::string& name, CVarException error)
+{
+    fprintf(stderr, "RegisterCVar: \"%s\" %s\n", name.c_str(),
+            error == CVarNameTaken ? "is already registered" : "is a reserved name");
+    throw error;
+}
+
 template <typename T>
 CVar* CreateCVar(const std::string& name, const T& value, const std::string& help)
 {
     if (GetTrie().Exists(name))
-        throw CVarNameTaken;
+        ThrowNameError(name, CVarNameTaken);
 
     CVar* const record = new CVar;
     record->name = name;
@@ -173,9 +183,9 @@ static CVar* RegisterRecord(CVar* record)
 static void CheckNewName(const std::string& name)
 {
     if (GetTrie().Exists(name))
-        throw CVarNameTaken;
+        ThrowNameError(name, CVarNameTaken);
     if (name == "true" || name == "false" || name == "not")
-        throw CVarNameReserved;
+        ThrowNameError(name, CVarNameReserved);
 }
 
 template <typename T>

@@ -109,7 +109,7 @@ TEST(SDLInput, ModifiersOfTheKeyEvent)
     for (const Row& r : rows) {
         DropConsole& console = AdapterConsole(true);
         console.getModifiers = ProgramModifiers;
-        programModifiers = MOD_ALT; // would swallow every key if it were asked
+        programModifiers = ConsoleMod::Alt; // would swallow every key if it were asked
         SDL_SetModState(KMOD_LALT);
         EXPECT_TRUE(ConsoleHandleSDLEvent(console, r.event)) << r.name;
         EXPECT_EQ(console.lineLeft, r.left) << r.name;
