@@ -120,6 +120,28 @@ TEST(SDLInput, ModifiersOfTheKeyEvent)
     SDL_SetModState(KMOD_NONE);
 }
 
+// Paste: on X11 the adapter gives the console the X11 reader at the first key
+// for the open console, but never replaces a hook the program set. (Each
+// test runs in a process of its own: the adapter asks once per process.)
+TEST(SDLInput, InstallsTheX11ClipboardOnX11)
+{
+    DropConsole& console = AdapterConsole(true);
+    ASSERT_EQ(console.getClipboardText, nullptr);
+    ConsoleHandleSDLEvent(console, KeyDown(SDLK_x, 'x'));
+    EXPECT_NE(console.getClipboardText, nullptr);
+}
+
+TEST(SDLInput, KeepsTheProgramsClipboardHook)
+{
+    DropConsole& console = AdapterConsole(true);
+    const auto programHook = [](void*) -> const char* { return "pasted"; };
+    console.getClipboardText = programHook;
+    ConsoleHandleSDLEvent(console, KeyDown(SDLK_x, 'x'));
+    ConsoleHandleSDLEvent(console, KeyDown(SDLK_v, 'v', KMOD_LCTRL));
+    EXPECT_EQ(console.getClipboardText, +programHook);
+    EXPECT_EQ(console.lineLeft, "abxpasted");
+}
+
 // Outside a GLUT callback GLUT reports no modifiers; the GLUT example's
 // end-to-end test drives the adapter from real callbacks.
 TEST(GLUTInput, WhichKeysTheConsoleTakes)
