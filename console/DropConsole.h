@@ -130,8 +130,8 @@ public:
     // input adapter: returns the clipboard's text, null or "" for none; the
     // text must stay valid until the next call. Called with clipboardUserData,
     // on the frame: it should return within kPasteTimeoutMs. Null: paste
-    // does nothing. The SDL adapter installs an X11 reader on X11 when this
-    // is null (console/X11Clipboard.h).
+    // does nothing. The SDL and GLUT adapters install an X11 reader on X11
+    // when this is null (console/X11Clipboard.h).
     const char* (*getClipboardText)(void* userData) = nullptr;
     void* clipboardUserData = nullptr;
     static const size_t kMaxPasteBytes = 65536; // a paste takes at most this much text

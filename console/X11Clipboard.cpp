@@ -147,12 +147,12 @@ std::string ReadX11Clipboard(ClipboardConnection* clipboard, size_t maxBytes, in
     if (!clipboard)
         return text;
     ClipboardConnection& c = *clipboard;
+    const long deadline = NowMs() + timeoutMs;
     // Whatever is still queued belongs to an earlier paste that gave up.
     XEvent stale;
     while (XPending(c.display))
         XNextEvent(c.display, &stale);
 
-    const long deadline = NowMs() + timeoutMs;
     for (const Atom selection : {c.clipboard, (Atom)XA_PRIMARY}) {
         if (XGetSelectionOwner(c.display, selection) == None)
             continue;

@@ -77,6 +77,7 @@ TEST(ReverseSearch, InputRowWhileSearching)
         {"Shift+Up scrolls, still searching", Special(SHIFT, ConsoleKey::Up), nullptr},
         {"Page Down", Special(NONE, ConsoleKey::PageDown), "(failed reverse-i-search)'.': console.MaxLines = 150_"},
         {"Alt+x does nothing", Char(ALT, 'x'), "(failed reverse-i-search)'.': console.MaxLines = 150_"},
+        {"Ctrl+B, unbound, does nothing", Char(CTRL, 2), "(failed reverse-i-search)'.': console.MaxLines = 150_"},
         {"Ctrl+Up does nothing", Special(CTRL, ConsoleKey::Up), "(failed reverse-i-search)'.': console.MaxLines = 150_"},
         {"Ctrl+G restores the line", ctrlG, "> dr?ft"},
     };
