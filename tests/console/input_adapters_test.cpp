@@ -142,6 +142,19 @@ TEST(SDLInput, KeepsTheProgramsClipboardHook)
     EXPECT_EQ(console.lineLeft, "abxpasted");
 }
 
+TEST(GLUTInput, InstallsTheX11ClipboardWithADisplay)
+{
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    glutInit(&argc, argv);
+    DropConsole& console = AdapterConsole(true);
+    ASSERT_NE(getenv("DISPLAY"), nullptr);
+    ConsoleGlutKeyboard(console, 'x', 0, 0);
+    EXPECT_NE(console.getClipboardText, nullptr);
+    EXPECT_EQ(console.lineLeft, "abx");
+}
+
 // Outside a GLUT callback GLUT reports no modifiers; the GLUT example's
 // end-to-end test drives the adapter from real callbacks.
 TEST(GLUTInput, WhichKeysTheConsoleTakes)
