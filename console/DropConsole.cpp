@@ -81,6 +81,7 @@ DropConsole::~DropConsole()
     if (initialised) {
         HistorySave("");
         SettingsSave("");
+        AliasesSave(".console_aliases");
     }
 }
 
@@ -115,6 +116,7 @@ void DropConsole::Init()
         return;
     SettingsLoad("");
     HistoryLoad("");
+    AliasesLoad(".console_aliases");
 
     // Only a readable file: a directory of that name opens but reads nothing,
     // and a first start without the script must stay silent.
