@@ -308,15 +308,6 @@ static void BM_ConsoleNewLine(benchmark::State& state)
     }
 }
 
-// The full band drawn glyph by glyph every frame, as before the cache.
-static void BM_ConsoleOpenFullGlyphs(benchmark::State& state)
-{
-    Application& app = ConsoleApp(true, true);
-    app.console.bCacheText = false;
-    RunFrames(state, app);
-    app.console.bCacheText = true;
-}
-
 BENCHMARK(BM_QuadtreeFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuadtreeFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StripFrame)->Unit(benchmark::kMillisecond);
@@ -329,6 +320,5 @@ BENCHMARK(BM_ConsoleClosed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConsoleOpenEmpty)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConsoleOpenFull)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConsoleNewLine)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConsoleOpenFullGlyphs)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -10,7 +10,11 @@
 //                           (or ConsoleGlutKeyboard / ConsoleGlutSpecial)
 //   ...after drawing the scene, before the swap:  console.RenderConsole();
 //
-// The console draws into the current OpenGL context and viewport. It reads
+// The console draws into the current OpenGL context and viewport (anywhere in
+// the window), and leaves the GL state as it found it. Its GL objects (one
+// glyph texture) are made on first use in a context; call ReleaseGL() before
+// destroying a context the console has drawn in, or ContextLost() once it is
+// gone, and the next frame makes them again in the new one. It reads
 // and writes its files (.cvar_history, .console_settings, scripts) in the
 // working directory; the destructor saves the history and the settings.
 //
@@ -52,18 +56,6 @@ enum {
 };
 enum { MOD_SHIFT = 1, MOD_CTRL = 2, MOD_ALT = 4 };
 
-// The log rows drawn once into a texture the size of the viewport and put
-// over the band each frame, redrawn only when what they show changes.
-struct ConsoleTextCache {
-    unsigned int texture;     // 0: not created yet
-    unsigned int framebuffer; // draws into the texture
-    int width, height;        // texture size: the viewport it was made for
-    int layoutHeight;         // band height the rows were laid out for
-    unsigned long long key;   // fingerprint of what was drawn; see TextCacheKey
-    bool valid;               // the texture holds the rows of `key`
-    int redraws;              // times the rows were drawn into the texture
-};
-
 class DropConsole {
 public:
     // Settings, read live through references into the registry.
@@ -90,11 +82,8 @@ public:
     int nLineHeight;   // 12 after Init
     int nScrollPixels; // scroll-back in pixels; 0 shows the newest lines
     int nHistoryIndex; // 0: the line being edited
-    GLFont* pFont;     // owned; created by Init
-    ConsoleTextCache textCache;
-    // False draws the log rows glyph by glyph every frame: the reference the
-    // cached rows are tested against.
-    bool bCacheText;
+    GLFont* pFont;     // owned; created by Init or the first drawing
+    bool bInitialised; // Init ran with a window: files loaded, initial script run
 
     ConsoleVars::GLColor& logColor;
     ConsoleVars::GLColor& commandColor;
@@ -104,7 +93,7 @@ public:
     ConsoleVars::GLColor& consoleColor;
 
     std::string savedLine; // the edited line while browsing history
-    int viewport[4];       // x, y, width, height; width 0: not initialised
+    int viewport[4];       // x, y, width, height of the last frame drawn into a window
     std::string lineLeft;  // command line left of the cursor
     std::string lineRight; // command line right of the cursor
     std::deque<ConsoleLine> lines;       // newest at the front
@@ -130,6 +119,7 @@ public:
     // console in one process throws CVarNameTaken.
     DropConsole();
     // Saves the history and the settings if the console was ever initialised.
+    // Makes no GL call (the context may be gone): see ReleaseGL.
     ~DropConsole();
 
     // Initialises on first use with a viewport (loads settings and history,
@@ -156,7 +146,21 @@ public:
     float ConsoleHeight();
     // Draws the band over whatever is drawn, in the current viewport; call
     // once per frame after the scene. Leaves the GL state as it found it.
+    // An empty viewport (a minimised window) draws and changes nothing.
     void RenderConsole();
+    // Draws text over the scene in the console's font, open or closed: (x, y)
+    // in pixels from the viewport's top left corner to the text's top left.
+    // Each character is a cell 8 pixels wide and 14 high (the ink fits in
+    // 13), so a text is 8 * strlen(text) pixels wide; characters outside
+    // 32..127 are left out. Call after the scene, before or after
+    // RenderConsole; leaves the GL state as it found it.
+    void DrawScreenText(int x, int y, const char* text, const ConsoleVars::GLColor& color);
+    // Deletes the console's GL objects; call with the context still current,
+    // before destroying it. The next drawing makes them again.
+    void ReleaseGL();
+    // The context the console drew in is gone (or was replaced): forgets its
+    // GL objects without touching GL. The next drawing makes them again.
+    void ContextLost();
 
     // LineEdit.cpp
     // A navigation key (KEY_*) or a typed character while open; ignored when
