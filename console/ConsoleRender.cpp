@@ -7,12 +7,14 @@
 //   DrawScreenText  a text anywhere in the viewport
 //   ReleaseGL, ContextLost   the console's GL objects, as the context goes
 //
-// All text is quads from one glyph texture (console/GLFont.h), a frame's
-// worth batched into one vertex array: under a software renderer a bitmap
-// glyph costs microseconds and memory each, a textured quad next to nothing.
-// Every piece of GL state the drawing uses is set here and put back after
-// (SaveAndSetState, RestoreState). The frame path allocates nothing: text is
-// taken straight from the line buffers, never as a format.
+// All text is quads from one glyph texture (console/GLFont.h), batched into
+// one vertex array: no bitmaps, which under a software renderer cost memory
+// for every glyph drawn. The log rows are drawn into a texture only when what
+// they show changes, and that texture put over the band each frame (one quad
+// costs a fraction of some 4,500 glyph quads); the input row is drawn every
+// frame. Every piece of GL state the drawing uses is set here and put back
+// after (SaveAndSetState, RestoreState). The frame path allocates nothing:
+// text is taken straight from the line buffers, never as a format.
 #define GL_GLEXT_PROTOTYPES
 #include "console/DropConsole.h"
 #include "console/Font8x13.h"
@@ -307,32 +309,232 @@ static void WalkLogRows(const DropConsole& con, int H, Print&& print)
 
 // The text's clip box for a band of height H: from just above the band's
 // lower edge to the vertical margin below the viewport's top.
-static void TextScissor(const DropConsole& con, int H)
+static void TextScissor(const DropConsole& con, const int viewport[4], int H)
 {
-    ViewportScissor(con.viewport, 1, con.viewport[3] - H + 1, con.viewport[2], H - con.nVertMargin);
+    ViewportScissor(viewport, 1, viewport[3] - H + 1, viewport[2], H - con.nVertMargin);
 }
 
-// Text inside a band of height H: the input row at the bottom with its
-// cursor, the log rows above it, in one batch. A row is drawn whole or not at
-// all: only where its origin lies inside the viewport (the rule of a bitmap's
-// raster position, which the picture has always followed).
-static void DrawText(DropConsole& con, int H)
+// The log rows of a band of height H into the batch. A row is drawn whole or
+// not at all: only where its origin lies inside the viewport (the rule of a
+// bitmap's raster position, which the picture has always followed).
+static void AddLogRows(DropConsole& con, int H)
 {
-    const int W = con.viewport[2], Hv = con.viewport[3];
-    if (H - con.nVertMargin < 0)
-        return;
-    TextScissor(con, H);
-    glEnable(GL_SCISSOR_TEST);
-
-    const int y0 = Hv - H + con.nVertMargin - 1;
-    AddInputRow(con, y0 - con.nScrollPixels, CursorChar(con));
     GLFont* font = con.pFont;
+    const int W = con.viewport[2], Hv = con.viewport[3];
     WalkLogRows(con, H, [font, W, Hv](int x, int y, const char* text, int columns,
                                       const ConsoleVars::GLColor& colour) {
         if (x >= 0 && x <= W && y >= 0 && y <= Hv)
             font->AddText(x, y, text, columns, colour, W);
     });
-    font->Flush();
+}
+
+static void DestroyTextCache(ConsoleTextCache& cache)
+{
+    if (cache.texture != 0) {
+        glDeleteFramebuffers(1, &cache.framebuffer);
+        glDeleteTextures(1, &cache.texture);
+    }
+    cache.texture = 0;
+    cache.framebuffer = 0;
+    cache.valid = false;
+}
+
+// The font's glyphs reach 3 pixels below their raster position and 10 above
+// it (8 x 14 bitmaps with the origin 3 rows above the bottom).
+static const int kGlyphDescent = 3, kGlyphAscent = kFont8x13Rows - kGlyphDescent - 1;
+
+// The band height the log rows are laid out for when the band is H high.
+// Rows laid out for the open band and moved with a sliding band show exactly
+// what rows laid out for its height would show, as long as nothing the
+// layout adds or drops for the taller band reaches into the clip box: rows
+// past the row limit of height H, rows whose raster position leaves the top
+// of the window (they vanish whole), rows below the window's bottom in the
+// open band. Otherwise the rows are laid out for H itself.
+static int LayoutHeight(const DropConsole& con, int H)
+{
+    const int Hv = con.viewport[3];
+    const int full = (int)(con.fOverlayPercent * (float)Hv);
+    if (H >= full || full > Hv)
+        return H;
+    const int m = con.nVertMargin, S = con.nScrollPixels, lh = con.nLineHeight;
+    const int step = con.nLineSpacing + lh;
+    const long long rowLimit = (long long)H / lh + S / lh;
+    const bool limitHidden = step > 0 && (long long)step * rowLimit >= (long long)H - 2 * m + 2 + S + kGlyphDescent;
+    const bool topHidden = m >= kGlyphDescent;
+    const bool bottomHidden = Hv - full > kGlyphAscent;
+    return limitHidden && topHidden && bottomHidden ? full : H;
+}
+
+// 64-bit FNV-1a over everything the cached rows depend on.
+struct Fingerprint {
+    unsigned long long h = 14695981039346656037ull;
+    void Add(const void* data, size_t size)
+    {
+        const unsigned char* p = (const unsigned char*)data;
+        for (size_t i = 0; i < size; i++)
+            h = (h ^ p[i]) * 1099511628211ull;
+    }
+    void Add(int value) { Add(&value, sizeof(value)); }
+};
+
+// The one rule for the cache: its key is the fingerprint of every row the
+// layout sends to the font (place, colour, text as the font cuts it) and of
+// the clip box and the viewport. Any change to what the rows show changes
+// the key; the cursor and the input row are not part of it.
+static unsigned long long TextCacheKey(const DropConsole& con, int layoutH)
+{
+    Fingerprint f;
+    f.Add(con.viewport, sizeof(con.viewport));
+    f.Add(layoutH);
+    f.Add(con.nVertMargin);
+    WalkLogRows(con, layoutH, [&f](int x, int y, const char* text, int columns,
+                                   const ConsoleVars::GLColor& colour) {
+        f.Add(x);
+        f.Add(y);
+        f.Add(&colour, sizeof(colour));
+        int n = 0;
+        while (n < columns && text[n])
+            n++;
+        f.Add(n);
+        f.Add(text, (size_t)n);
+    });
+    return f.h;
+}
+
+// The texture the rows are drawn into, and its framebuffer, for a viewport of
+// width x height; without framebuffer objects (or with an incomplete one)
+// the cache is marked unavailable and the rows are drawn every frame.
+static void CreateTextCache(ConsoleTextCache& cache, const GLFont& font, int width, int height)
+{
+    if (cache.texture == 0) {
+        if (!font.bFramebuffers) {
+            cache.unavailable = true;
+            return;
+        }
+        glGenTextures(1, &cache.texture);
+        glGenFramebuffers(1, &cache.framebuffer);
+    }
+    glBindTexture(GL_TEXTURE_2D, cache.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    cache.width = width;
+    cache.height = height;
+    cache.valid = false;
+
+    GLint drawFramebuffer = 0, readFramebuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, cache.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, cache.texture, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, (GLuint)drawFramebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)readFramebuffer);
+    if (!complete) {
+        DestroyTextCache(cache);
+        cache.unavailable = true;
+    }
+}
+
+// Draws the rows into the cache's texture: ink where a glyph sets pixels
+// (alpha 1, the row's colour), nothing elsewhere (alpha 0). The window's own
+// framebuffer may be an object too (SDL 1.2 on SDL2 draws into one), so the
+// bindings and the viewport are put back as they were.
+static void RedrawTextCache(DropConsole& con, int layoutH, unsigned long long key)
+{
+    ConsoleTextCache& cache = con.textCache;
+    const int W = con.viewport[2], Hv = con.viewport[3];
+    if (cache.texture == 0 || cache.width != W || cache.height != Hv)
+        CreateTextCache(cache, *con.pFont, W, Hv);
+    if (cache.unavailable)
+        return;
+    GLint drawFramebuffer = 0, readFramebuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, cache.framebuffer);
+    glViewport(0, 0, W, Hv);
+
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const int atOrigin[4] = {0, 0, W, Hv};
+    TextScissor(con, atOrigin, layoutH);
+    glEnable(GL_SCISSOR_TEST);
+    AddLogRows(con, layoutH);
+    con.pFont->Flush();
+
+    glViewport(con.viewport[0], con.viewport[1], W, Hv);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, (GLuint)drawFramebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)readFramebuffer);
+    cache.layoutHeight = layoutH;
+    cache.key = key;
+    cache.valid = true;
+    cache.redraws++;
+}
+
+// The cached rows over the band of height H: moved up by the difference to
+// the height they were laid out for, texel for pixel, only where they have
+// ink. Runs inside the text's clip box.
+static void DrawTextCache(const DropConsole& con, int H)
+{
+    const ConsoleTextCache& cache = con.textCache;
+    const float W = (float)cache.width, Hv = (float)cache.height;
+    const float shift = (float)(cache.layoutHeight - H);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.5f);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, cache.texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(0, shift);
+    glTexCoord2f(1, 0);
+    glVertex2f(W, shift);
+    glTexCoord2f(1, 1);
+    glVertex2f(W, Hv + shift);
+    glTexCoord2f(0, 1);
+    glVertex2f(0, Hv + shift);
+    glEnd();
+}
+
+// Text inside a band of height H: the input row at the bottom, drawn each
+// frame with its cursor, then the log rows over it from the cache (or drawn
+// directly where there is none). Rows of one colour over the input row's ink
+// replace it either way, so drawing the cached rows last keeps the order of
+// the pixels.
+static void DrawText(DropConsole& con, int H, char cursor)
+{
+    const int Hv = con.viewport[3];
+    if (H - con.nVertMargin < 0)
+        return;
+    GLFont& font = *con.pFont;
+    ConsoleTextCache& cache = con.textCache;
+    // In feedback or selection mode nothing reaches the texture.
+    GLint renderMode = GL_RENDER;
+    glGetIntegerv(GL_RENDER_MODE, &renderMode);
+    const bool cached = con.bCacheText && !cache.unavailable && renderMode == GL_RENDER;
+    if (cached) {
+        const int layoutH = LayoutHeight(con, H);
+        const unsigned long long key = TextCacheKey(con, layoutH);
+        if (!cache.valid || cache.key != key || cache.layoutHeight != layoutH ||
+            cache.width != con.viewport[2] || cache.height != Hv)
+            RedrawTextCache(con, layoutH, key);
+    }
+    TextScissor(con, con.viewport, H);
+    glEnable(GL_SCISSOR_TEST);
+    const int y0 = Hv - H + con.nVertMargin - 1;
+    AddInputRow(con, y0 - con.nScrollPixels, cursor);
+    if (!cached || cache.unavailable) {
+        AddLogRows(con, H);
+        font.Flush();
+        return;
+    }
+    font.Flush();
+    DrawTextCache(con, H);
 }
 
 void DropConsole::RenderConsole()
@@ -344,6 +546,7 @@ void DropConsole::RenderConsole()
     CheckInit();
     if (!bIsOpen && !bIsAnimating)
         return;
+    const char cursor = CursorChar(*this); // as at the call, however long the drawing takes
     for (int i = 0; i < 4; i++)
         viewport[i] = current[i]; // follows a resized or moved viewport
     const int W = viewport[2];
@@ -369,7 +572,7 @@ void DropConsole::RenderConsole()
     glEnd();
 
     glDisable(GL_BLEND); // text is opaque ink, cut out by the alpha test
-    DrawText(*this, (int)ConsoleHeight());
+    DrawText(*this, (int)ConsoleHeight(), cursor);
 
     RestoreState(font, saved);
 }
@@ -397,10 +600,16 @@ void DropConsole::ReleaseGL()
 {
     if (pFont)
         pFont->DestroyDeviceObjects();
+    DestroyTextCache(textCache);
+    textCache.unavailable = false;
 }
 
 void DropConsole::ContextLost()
 {
     if (pFont)
         pFont->ForgetDeviceObjects();
+    textCache.texture = 0;
+    textCache.framebuffer = 0;
+    textCache.valid = false;
+    textCache.unavailable = false;
 }

@@ -52,6 +52,8 @@ DropConsole::DropConsole()
       nHistoryIndex(0),
       pFont(nullptr),
       bInitialised(false),
+      textCache{0, 0, 0, 0, 0, 0, false, false, 0},
+      bCacheText(true),
       logColor(RegisterCVar<GLColor>("console.colors.LogColor", Color255(255, 255, 64, 255))),
       commandColor(RegisterCVar<GLColor>("console.colors.CommandColor", Color255(255, 255, 255, 255))),
       functionColor(RegisterCVar<GLColor>("console.colors.FunctionColor", Color255(64, 255, 64, 255))),

@@ -56,6 +56,19 @@ enum {
 };
 enum { MOD_SHIFT = 1, MOD_CTRL = 2, MOD_ALT = 4 };
 
+// The log rows drawn once into a texture the size of the viewport and put
+// over the band each frame, redrawn only when what they show changes.
+struct ConsoleTextCache {
+    unsigned int texture;     // 0: not created yet
+    unsigned int framebuffer; // draws into the texture
+    int width, height;        // texture size: the viewport it was made for
+    int layoutHeight;         // band height the rows were laid out for
+    unsigned long long key;   // fingerprint of what was drawn; see TextCacheKey
+    bool valid;               // the texture holds the rows of `key`
+    bool unavailable;         // no framebuffer objects here: rows drawn every frame
+    int redraws;              // times the rows were drawn into the texture
+};
+
 class DropConsole {
 public:
     // Settings, read live through references into the registry.
@@ -84,6 +97,10 @@ public:
     int nHistoryIndex; // 0: the line being edited
     GLFont* pFont;     // owned; created by Init or the first drawing
     bool bInitialised; // Init ran with a window: files loaded, initial script run
+    ConsoleTextCache textCache;
+    // False draws the log rows every frame, as the cache does when the
+    // context has no framebuffer objects.
+    bool bCacheText;
 
     ConsoleVars::GLColor& logColor;
     ConsoleVars::GLColor& commandColor;

@@ -13,6 +13,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <cstdio>
+#include <cstring>
 
 // The atlas: 16 glyphs a row, 6 rows, each glyph in a cell of 8 x 16 texels
 // with its bottom row first, as the table stores it.
@@ -22,7 +23,8 @@ static const int kCellWidth = 8, kCellHeight = 16;
 
 GLFont::GLFont()
     : nCharWidth(8), nCharHeight(13), bCreated(false), texture(0), bUntextured(false),
-      bPreferUntextured(false), glVersion(11), nTextureUnits(1), nQuads(0), nDrawCalls(0)
+      bPreferUntextured(false), glVersion(11), nTextureUnits(1),
+      bFramebuffers(false), nQuads(0), nDrawCalls(0)
 {
 }
 
@@ -79,6 +81,9 @@ bool GLFont::CreateDeviceObjects()
         glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
         nTextureUnits = units > 1 ? units : 1;
     }
+    const char* extensions = (const char*)glGetString(GL_EXTENSIONS);
+    bFramebuffers = glVersion >= 30 ||
+                    (extensions && strstr(extensions, "GL_ARB_framebuffer_object") != nullptr);
     nQuads = 0;
     texture = 0;
     bUntextured = true;

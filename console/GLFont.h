@@ -39,6 +39,7 @@ public:
     // What the context offers beyond OpenGL 1.1, read when the objects are made.
     int glVersion;        // major * 10 + minor
     int nTextureUnits;    // fixed-function texture units (1 before OpenGL 1.3)
+    bool bFramebuffers;   // framebuffer objects (OpenGL 3.0 or ARB_framebuffer_object)
 
     int nQuads;           // quads waiting in the batch
     long long nDrawCalls; // glDrawArrays calls so far (tests, benchmarks)

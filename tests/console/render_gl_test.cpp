@@ -372,40 +372,50 @@ TEST(RenderGL, DrawsInsideAViewportAwayFromTheOrigin)
 }
 
 // In feedback mode a bitmap leaves a GL_BITMAP_TOKEN and a quad polygons.
-TEST(RenderGL, QuadsNeverBitmapsAndAFullBandInOneDrawCall)
+// Drawn every frame, the full band's text is one draw call; from the cache,
+// the input row is, once the rows are in the cache.
+TEST(RenderGL, QuadsNeverBitmapsAndFewDrawCalls)
 {
     DropConsole& con = OpenConsole();
     FillLog(con);
     HoldCursor(con, true);
-    DrawFrame(con); // the glyph texture is made
-    const long long calls = con.pFont->nDrawCalls;
-    DrawFrame(con);
-    EXPECT_EQ(con.pFont->nDrawCalls - calls, 1);
+    for (bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "cached" : "every frame");
+        con.bCacheText = cached;
+        DrawFrame(con); // the glyph texture and the cache are made
+        const long long calls = con.pFont->nDrawCalls;
+        DrawFrame(con);
+        EXPECT_EQ(con.pFont->nDrawCalls - calls, 1);
 
-    static GLfloat buffer[1 << 20];
-    glFeedbackBuffer(1 << 20, GL_2D, buffer);
-    glRenderMode(GL_FEEDBACK);
-    con.RenderConsole();
-    con.DrawScreenText(10, 10, "fps 60", kRed);
-    const int n = glRenderMode(GL_RENDER);
-    ASSERT_GT(n, 0);
-    int bitmaps = 0, polygons = 0, pixels = 0;
-    for (int i = 0; i < n;) {
-        const int token = (int)buffer[i++];
-        switch (token) {
-        case GL_POLYGON_TOKEN: polygons++; i += 1 + 2 * (int)buffer[i]; break;
-        case GL_BITMAP_TOKEN: bitmaps++; i += 2; break;
-        case GL_DRAW_PIXEL_TOKEN:
-        case GL_COPY_PIXEL_TOKEN: pixels++; i += 2; break;
-        case GL_POINT_TOKEN: i += 2; break;
-        case GL_LINE_TOKEN:
-        case GL_LINE_RESET_TOKEN: i += 4; break;
-        default: i += 1; break; // GL_PASS_THROUGH_TOKEN
+        static GLfloat buffer[1 << 20];
+        glFeedbackBuffer(1 << 20, GL_2D, buffer);
+        glRenderMode(GL_FEEDBACK);
+        con.RenderConsole();
+        con.DrawScreenText(10, 10, "fps 60", kRed);
+        const int n = glRenderMode(GL_RENDER);
+        ASSERT_GT(n, 0);
+        int bitmaps = 0, polygons = 0, pixels = 0;
+        for (int i = 0; i < n;) {
+            const int token = (int)buffer[i++];
+            switch (token) {
+            case GL_POLYGON_TOKEN: polygons++; i += 1 + 2 * (int)buffer[i]; break;
+            case GL_BITMAP_TOKEN: bitmaps++; i += 2; break;
+            case GL_DRAW_PIXEL_TOKEN:
+            case GL_COPY_PIXEL_TOKEN: pixels++; i += 2; break;
+            case GL_POINT_TOKEN: i += 2; break;
+            case GL_LINE_TOKEN:
+            case GL_LINE_RESET_TOKEN: i += 4; break;
+            default: i += 1; break; // GL_PASS_THROUGH_TOKEN
+            }
         }
+        EXPECT_EQ(bitmaps, 0);
+        EXPECT_EQ(pixels, 0);
+        EXPECT_GT(polygons, 1000); // the band and two triangles a glyph (not cached here)
+        // A feedback frame left the cache as it was: the text is still there.
+        DrawFrame(con);
+        EXPECT_EQ(LogRow(0), "line 59");
     }
-    EXPECT_EQ(bitmaps, 0);
-    EXPECT_EQ(pixels, 0);
-    EXPECT_GT(polygons, 1000); // the band and a glyph quad (two triangles) per glyph
+    con.bCacheText = true;
 }
 
 TEST(RenderGL, ScreenTextFromTheViewportsTopLeft)
@@ -447,10 +457,12 @@ TEST(RenderGL, ScreenTextFromTheViewportsTopLeft)
         EXPECT_EQ(ink.g, 255);
         EXPECT_EQ(ink.b, 128);
         // Nothing above the cell or left of it.
-        if (c.y >= 14)
+        if (c.y >= 14) {
             EXPECT_EQ(ReadRow(left, origin + 14, 9), "");
-        if (left >= 8)
+        }
+        if (left >= 8) {
             EXPECT_EQ(ReadRow(left - 8, origin, 1), "");
+        }
     }
     glViewport(0, 0, kWidth, kHeight);
 }
