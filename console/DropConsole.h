@@ -167,8 +167,9 @@ public:
     void RenderConsole();
     // Draws text over the scene in the console's font, open or closed: (x, y)
     // in pixels from the viewport's top left corner to the text's top left.
-    // Each character is a cell 8 pixels wide and 14 high (the ink fits in
-    // 13), so a text is 8 * strlen(text) pixels wide; characters outside
+    // Each character is a cell 8 pixels wide and 14 high (its ink in the
+    // cell's rows 2 to 12 from the top), so a text is 8 * strlen(text)
+    // pixels wide and lines 14 apart do not touch; characters outside
     // 32..127 are left out. Call after the scene, before or after
     // RenderConsole; leaves the GL state as it found it.
     void DrawScreenText(int x, int y, const char* text, const ConsoleVars::GLColor& color);
