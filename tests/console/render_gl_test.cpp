@@ -78,6 +78,9 @@ Snapshot TakeSnapshot()
         {"client attribute stack", GL_CLIENT_ATTRIB_STACK_DEPTH, 1},
         {"modelview stack", GL_MODELVIEW_STACK_DEPTH, 1},
         {"projection stack", GL_PROJECTION_STACK_DEPTH, 1},
+        {"draw framebuffer", GL_DRAW_FRAMEBUFFER_BINDING, 1},
+        {"read framebuffer", GL_READ_FRAMEBUFFER_BINDING, 1},
+        {"clear colour", GL_COLOR_CLEAR_VALUE, 4},
     };
     Snapshot s;
     for (const Query& q : queries) {
