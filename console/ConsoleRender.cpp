@@ -541,9 +541,15 @@ void DropConsole::RenderConsole()
 {
     GLint current[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, current);
-    if (current[2] <= 0 || current[3] <= 0)
-        return; // a minimised window: nothing to draw into, nothing changes
+    if (current[2] <= 0 || current[3] <= 0) {
+        // A minimised window: nothing to draw into, no initialisation; but
+        // it is a frame, and a script's wait goes on counting.
+        if (bInitialised)
+            AdvanceFrame();
+        return;
+    }
     CheckInit();
+    AdvanceFrame(); // before drawing: what waiting commands print shows now
     if (!bIsOpen && !bIsAnimating)
         return;
     const char cursor = CursorChar(*this); // as at the call, however long the drawing takes

@@ -81,6 +81,7 @@ DropConsole::~DropConsole()
     if (bInitialised) {
         HistorySave("");
         SettingsSave("");
+        AliasesSave(".console_aliases");
     }
 }
 
@@ -118,6 +119,7 @@ void DropConsole::Init()
     bInitialised = true;
     SettingsLoad("");
     HistoryLoad("");
+    AliasesLoad(".console_aliases");
 
     // Only a readable file: a directory of that name opens but reads nothing,
     // and a first start without the script must stay silent.
