@@ -20,6 +20,7 @@
 //   BM_ConsoleOpenFull     ... open over a full band of help texts and wrapped
 //                          250-character lines, a command being typed
 //   BM_ConsoleNewLine      ... a full band with a line added every frame
+//   BM_ConsoleOpenFullUncached  ... a full band, its text drawn every frame
 //
 // All draw the same terrain (a fixed seed, activated over the whole grid)
 // from the start-up camera, with the allocator's thresholds fixed (see BenchApp). Every iteration ends with glFinish, so the
@@ -300,8 +301,8 @@ static void BM_ConsoleNewLine(benchmark::State& state)
     }
 }
 
-// The full band drawn glyph by glyph every frame, as before the cache.
-static void BM_ConsoleOpenFullGlyphs(benchmark::State& state)
+// The full band's text drawn every frame (glyph quads), without the cache.
+static void BM_ConsoleOpenFullUncached(benchmark::State& state)
 {
     Application& app = ConsoleApp(true, true);
     app.console.bCacheText = false;
@@ -321,6 +322,6 @@ BENCHMARK(BM_ConsoleClosed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConsoleOpenEmpty)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConsoleOpenFull)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConsoleNewLine)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConsoleOpenFullGlyphs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsoleOpenFullUncached)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

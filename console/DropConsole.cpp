@@ -53,7 +53,8 @@ DropConsole::DropConsole()
       nScrollPixels(0),
       nHistoryIndex(0),
       pFont(nullptr),
-      textCache{0, 0, 0, 0, 0, 0, false, 0},
+      bInitialised(false),
+      textCache{0, 0, 0, 0, 0, 0, false, false, 0},
       bCacheText(true),
       logColor(RegisterCVar<GLColor>("console.colors.LogColor", Color255(255, 255, 64, 255))),
       commandColor(RegisterCVar<GLColor>("console.colors.CommandColor", Color255(255, 255, 255, 255))),
@@ -75,10 +76,9 @@ DropConsole::DropConsole()
 // opened) would otherwise replace them with an empty history and defaults.
 DropConsole::~DropConsole()
 {
-    const bool initialised = viewport[2] != 0;
-    delete pFont;
+    delete pFont; // its texture goes with the context, or went with ReleaseGL
     pFont = nullptr;
-    if (initialised) {
+    if (bInitialised) {
         HistorySave("");
         SettingsSave("");
         AliasesSave(".console_aliases");
@@ -87,7 +87,7 @@ DropConsole::~DropConsole()
 
 void DropConsole::CheckInit()
 {
-    if (viewport[2] == 0 && !bInitRunning)
+    if (!bInitialised && !bInitRunning)
         Init();
 }
 
@@ -104,16 +104,17 @@ void DropConsole::Init()
     animTimer.Reset();
     blinkTimer.Reset();
 
-    delete pFont; // a repeated Init (empty viewport before) must not leak
-    pFont = new GLFont(8, 13, 96);
+    if (!pFont)
+        pFont = new GLFont(); // its GL objects are made by the first drawing
     glGetIntegerv(GL_VIEWPORT, viewport);
 
     RegisterBuiltinCommands(); // once per process; a repeated Init skips it
     // Without a viewport (no window yet) this Init is repeated by the next
     // console call: load the files and run the initial script only on the one
     // that succeeds, or the history would be loaded and the script run twice.
-    if (viewport[2] == 0)
+    if (viewport[2] <= 0 || viewport[3] <= 0)
         return;
+    bInitialised = true;
     SettingsLoad("");
     HistoryLoad("");
     AliasesLoad(".console_aliases");

@@ -10,10 +10,14 @@
 //                           (or ConsoleGlutKeyboard / ConsoleGlutSpecial)
 //   ...after drawing the scene, before the swap:  console.RenderConsole();
 //
-// The console draws into the current OpenGL context and viewport. It reads
-// and writes its files (.cvar_history, .console_settings, .console_aliases,
-// scripts) in the working directory; the destructor saves the history, the
-// settings and the aliases.
+// The console draws into the current OpenGL context and viewport (anywhere in
+// the window), and leaves the GL state as it found it. Its GL objects (the
+// glyph texture, the row texture) are made on first use in a context; call
+// ReleaseGL() before destroying a context the console has drawn in, or
+// ContextLost() once it is gone, and the next frame makes them again in the
+// new one. It reads and writes its files (.cvar_history, .console_settings,
+// .console_aliases, scripts) in the working directory; the destructor saves
+// the history, the settings and the aliases.
 //
 //   DropConsole.cpp   construction, Init, AddLine, Printf/PrintHelp/PrintError
 //   Execute.cpp       ExecuteCommandLine, ExecuteText, SplitCommands, aliases
@@ -74,6 +78,7 @@ struct ConsoleTextCache {
     int layoutHeight;         // band height the rows were laid out for
     unsigned long long key;   // fingerprint of what was drawn; see TextCacheKey
     bool valid;               // the texture holds the rows of `key`
+    bool unavailable;         // no framebuffer objects here: rows drawn every frame
     int redraws;              // times the rows were drawn into the texture
 };
 
@@ -121,10 +126,11 @@ public:
     int nLineHeight;   // 12 after Init
     int nScrollPixels; // scroll-back in pixels; 0 shows the newest lines
     int nHistoryIndex; // 0: the line being edited
-    GLFont* pFont;     // owned; created by Init
+    GLFont* pFont;     // owned; created by Init or the first drawing
+    bool bInitialised; // Init ran with a window: files loaded, initial script run
     ConsoleTextCache textCache;
-    // False draws the log rows glyph by glyph every frame: the reference the
-    // cached rows are tested against.
+    // False draws the log rows every frame, as the cache does when the
+    // context has no framebuffer objects.
     bool bCacheText;
 
     ConsoleVars::GLColor& logColor;
@@ -135,7 +141,7 @@ public:
     ConsoleVars::GLColor& consoleColor;
 
     std::string savedLine; // the edited line while browsing history
-    int viewport[4];       // x, y, width, height; width 0: not initialised
+    int viewport[4];       // x, y, width, height of the last frame drawn into a window
     std::string lineLeft;  // command line left of the cursor
     std::string lineRight; // command line right of the cursor
     std::deque<ConsoleLine> lines;       // newest at the front
@@ -170,7 +176,7 @@ public:
     // console in one process throws CVarNameTaken.
     DropConsole();
     // Saves the history, the settings and the aliases if the console was ever
-    // initialised.
+    // initialised. Makes no GL call (the context may be gone): see ReleaseGL.
     ~DropConsole();
 
     // Initialises on first use with a viewport (loads settings and history,
@@ -197,8 +203,23 @@ public:
     float ConsoleHeight();
     // Draws the band over whatever is drawn, in the current viewport; call
     // once per frame after the scene. Leaves the GL state as it found it.
+    // An empty viewport (a minimised window) draws and changes nothing.
     // Each call is a frame for "wait" (see AdvanceFrame).
     void RenderConsole();
+    // Draws text over the scene in the console's font, open or closed: (x, y)
+    // in pixels from the viewport's top left corner to the text's top left.
+    // Each character is a cell 8 pixels wide and 14 high (its ink in the
+    // cell's rows 2 to 12 from the top), so a text is 8 * strlen(text)
+    // pixels wide and lines 14 apart do not touch; characters outside
+    // 32..127 are left out. Call after the scene, before or after
+    // RenderConsole; leaves the GL state as it found it.
+    void DrawScreenText(int x, int y, const char* text, const ConsoleVars::GLColor& color);
+    // Deletes the console's GL objects; call with the context still current,
+    // before destroying it. The next drawing makes them again.
+    void ReleaseGL();
+    // The context the console drew in is gone (or was replaced): forgets its
+    // GL objects without touching GL. The next drawing makes them again.
+    void ContextLost();
 
     // KeyDispatch.cpp
     // A navigation key or a typed character while open, with the modifiers
