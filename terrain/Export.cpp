@@ -59,11 +59,12 @@ namespace {
 // vertices are grid indices until DrawnMesh numbers them.
 struct TriangleSink {
     std::vector<int>& corners;
+    int size;
     int centre = 0, previous = 0, fanVertices = 0;
     void BeginFan() { fanVertices = 0; }
     void Vertex(int column, int row)
     {
-        const int index = row * kGridStride + column;
+        const int index = row * size + column;
         if (fanVertices == 0)
             centre = index;
         else if (fanVertices >= 2)
@@ -88,7 +89,7 @@ void StripTriangles(const Terrain& terrain, std::vector<int>& corners)
     const int n = terrain.size;
     for (int r = 0; r < n - 1; r++)
         for (int c = 0; c < n - 1; c++) {
-            const int top = r * kGridStride + c, bottom = top + kGridStride;
+            const int top = r * n + c, bottom = top + n;
             corners.insert(corners.end(), {top, bottom, top + 1});
             corners.insert(corners.end(), {top + 1, bottom, bottom + 1});
         }
@@ -101,21 +102,20 @@ TerrainMesh DrawnMesh(const Terrain& terrain, bool quadtree)
     const int n = terrain.size;
     TerrainMesh mesh;
     if (quadtree) {
-        TriangleSink sink{mesh.triangles};
+        TriangleSink sink{mesh.triangles, n};
         WalkQuadFans(terrain, 0, 0, n - 1, sink);
     } else {
         StripTriangles(terrain, mesh.triangles);
     }
     // Each sample used gets one vertex, numbered row by row.
-    std::vector<int> number(kGridSize * kGridStride, -1);
+    std::vector<int> number((size_t)n * n, -1);
     for (int index : mesh.triangles)
         number[index] = 0;
-    for (int r = 0; r < n; r++)
-        for (int c = 0; c < n; c++)
-            if (number[r * kGridStride + c] == 0) {
-                number[r * kGridStride + c] = (int)mesh.samples.size();
-                mesh.samples.push_back(r * kGridStride + c);
-            }
+    for (int i = 0; i < n * n; i++)
+        if (number[i] == 0) {
+            number[i] = (int)mesh.samples.size();
+            mesh.samples.push_back(i);
+        }
     for (int& index : mesh.triangles)
         index = number[index];
     return mesh;
@@ -131,16 +131,16 @@ int DrawnTriangleCount(const Terrain& terrain, bool quadtree)
     return sink.triangles;
 }
 
-// Heights with nine significant digits read back as the same float.
+// Nine significant digits read back as the same float; x and z (multiples
+// of a power of two) print as integers where they are whole.
 std::string MeshObj(const Terrain& terrain, const TerrainMesh& mesh)
 {
     std::string obj;
     obj.reserve(mesh.samples.size() * 80 + mesh.triangles.size() * 12);
     char line[128];
     for (int index : mesh.samples) {
-        const TerrainVertex& v = terrain.grid[index];
-        obj.append(line, snprintf(line, sizeof(line), "v %d %.9g %d\n", index % kGridStride,
-                                  v.height, index / kGridStride));
+        const MeshVertex v = terrain.MeshVertexAt(index % terrain.size, index / terrain.size);
+        obj.append(line, snprintf(line, sizeof(line), "v %.9g %.9g %.9g\n", v.x, v.y, v.z));
     }
     for (int index : mesh.samples) {
         const Vec3& n = terrain.grid[index].normal;

@@ -25,12 +25,12 @@ std::string HeightmapR16(const Terrain& terrain);
 // The triangles one frame draws: the quadtree path's fans split into
 // triangles (in drawing order), or the strip path's whole grid.
 struct TerrainMesh {
-    std::vector<int> samples;   // grid index (row * kGridStride + column) of each vertex, row by row
+    std::vector<int> samples;   // grid index (row * size + column) of each vertex, row by row
     std::vector<int> triangles; // three vertex numbers (into samples) per triangle, winding as drawn
 };
 TerrainMesh DrawnMesh(const Terrain& terrain, bool quadtree);
 // Triangles per frame of a path, without building the mesh.
 int DrawnTriangleCount(const Terrain& terrain, bool quadtree);
-// "v column height row", "vn" with the sample's normal, one per vertex, then
+// "v x height z" (MeshVertexAt's position), "vn" with the sample's normal, one per vertex, then
 // "f a//a b//b c//c" per triangle (1-based).
 std::string MeshObj(const Terrain& terrain, const TerrainMesh& mesh);
