@@ -1,5 +1,6 @@
 // Terrain export, in memory.
-//   HeightRangeOf, HeightSamples16   the heightfield as 16-bit samples
+//   HeightRangeOf, AllFinite, HeightSamples16
+//                                    the heightfield as 16-bit samples
 //   HeightmapPng, HeightmapR16       those samples as a PNG or a raw file
 //   DrawnMesh, DrawnTriangleCount    the triangles of one frame of either path
 //   MeshObj                          a mesh as OBJ text
@@ -8,6 +9,7 @@
 #include "terrain/Png.h"
 #include "terrain/QuadWalk.h"
 
+#include <cmath>
 #include <cstdio>
 
 HeightRange HeightRangeOf(const Terrain& terrain)
@@ -20,6 +22,15 @@ HeightRange HeightRangeOf(const Terrain& terrain)
             range.max = h > range.max ? h : range.max;
         }
     return range;
+}
+
+bool AllFinite(const Terrain& terrain)
+{
+    for (const TerrainVertex& v : terrain.grid)
+        if (!std::isfinite(v.height) || !std::isfinite(v.normal.x) || !std::isfinite(v.normal.y) ||
+            !std::isfinite(v.normal.z))
+            return false;
+    return true;
 }
 
 std::vector<uint16_t> HeightSamples16(const Terrain& terrain)
@@ -38,7 +49,10 @@ std::vector<uint16_t> HeightSamples16(const Terrain& terrain)
 bool HeightmapPng(const Terrain& terrain, std::string& png)
 {
     const std::vector<uint16_t> samples = HeightSamples16(terrain);
-    return EncodePng(samples.data(), terrain.size, terrain.size, 1, 16, false, png);
+    const HeightRange range = HeightRangeOf(terrain);
+    char text[64];
+    snprintf(text, sizeof(text), "%.9g %.9g", range.min, range.max);
+    return EncodePng(samples.data(), terrain.size, terrain.size, 1, 16, false, png, kHeightRangeKey, text);
 }
 
 std::string HeightmapR16(const Terrain& terrain)

@@ -13,11 +13,19 @@ struct HeightRange {
     float min, max;
 };
 HeightRange HeightRangeOf(const Terrain& terrain);
+// Whether every height and normal is a finite number: no export writes one
+// that is not.
+bool AllFinite(const Terrain& terrain);
+
+// The PNG text chunk that carries the heights 0 and 65535 stand for, as
+// "LOW HIGH", so that importing the PNG gives the heights back.
+const char* const kHeightRangeKey = "HeightRange";
 
 // Row by row (z = row), size x size samples: heights mapped linearly, the
 // lowest to 0 and the highest to 65535, rounded; a flat field is all 0.
 std::vector<uint16_t> HeightSamples16(const Terrain& terrain);
-// The samples as a 16-bit greyscale PNG; false if encoding failed.
+// The samples as a 16-bit greyscale PNG with the kHeightRangeKey chunk;
+// false if encoding failed.
 bool HeightmapPng(const Terrain& terrain, std::string& png);
 // The samples little-endian, no header (the RAW format terrain editors import).
 std::string HeightmapR16(const Terrain& terrain);

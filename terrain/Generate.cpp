@@ -199,23 +199,21 @@ static void SmoothAllButLast(float* h, int n)
     ForwardPass(h, n);  // rows top to bottom
 }
 
-// Whether all count heights are finite: x - x is 0 for a finite x and NaN
-// otherwise, and the bits of every difference are OR-ed together.
-static bool AllFinite(const float* h, size_t count)
+bool UsableHeights(const float* h, size_t count)
 {
     size_t i = 0;
-    unsigned int bits = 0;
+    bool usable = true;
 #if defined(__SSE2__)
-    __m128 any = _mm_setzero_ps();
-    for (; i + 4 <= count; i += 4) {
-        const __m128 x = _mm_loadu_ps(h + i);
-        any = _mm_or_ps(any, _mm_sub_ps(x, x));
-    }
-    bits = (unsigned int)_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(any), _mm_setzero_si128())) != 0xffffu;
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 limit = _mm_set1_ps(kMaxHeight);
+    __m128 all = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    for (; i + 4 <= count; i += 4) // NaN compares false
+        all = _mm_and_ps(all, _mm_cmple_ps(_mm_and_ps(_mm_loadu_ps(h + i), magnitude), limit));
+    usable = _mm_movemask_ps(all) == 0xf;
 #endif
     for (; i < count; i++)
-        bits |= !std::isfinite(h[i]);
-    return bits == 0;
+        usable = usable && std::fabs(h[i]) <= kMaxHeight;
+    return usable;
 }
 
 bool Terrain::Generate(float baseHeight, float randScale, float scaleDiv)
@@ -227,9 +225,9 @@ bool Terrain::Generate(float baseHeight, float randScale, float scaleDiv)
 // last pass runs from the bottom row up; once row r is final, row r + 1 has
 // both its neighbours final, so its normals are computed and the row goes to
 // the grid while it is still in cache. A height that is not finite stays so
-// through every mean, and the last pass cannot make one (a mean lies between
-// its two values), so the heights are checked before that pass, while the
-// grid is still untouched.
+// through every mean, and the last pass cannot make one or a larger height
+// (a mean lies between its two values), so the heights are checked before
+// that pass, while the grid is still untouched.
 bool Terrain::GenerateFromSeed(unsigned int seed, float baseHeight, float randScale, float scaleDiv)
 {
     const int n = size;
@@ -242,7 +240,7 @@ bool Terrain::GenerateFromSeed(unsigned int seed, float baseHeight, float randSc
     };
     DiamondSquareColumns(h, n, seed, baseHeight, randScale, scaleDiv);
     SmoothAllButLast(h, n);
-    if (!AllFinite(h, S * S))
+    if (!UsableHeights(h, S * S))
         return false;
     for (int r = n - 2; r >= 0; r--) {
         MeanWith(h + r * S, h + (r + 1) * S, n); // rows bottom to top

@@ -55,6 +55,12 @@ bool IsGridSize(int n);
 // Whether `bytes` more can be allocated without pushing the machine into
 // swap: checked before every allocation whose size comes from input.
 bool MemoryAllows(unsigned long long bytes);
+// The largest height magnitude a terrain holds: finite, and small enough
+// that the normals' sums of height differences are finite too.
+const float kMaxHeight = 3.4028234e38f / 8.0f;
+// Whether all `count` heights are within +-kMaxHeight (so none is NaN or
+// infinite). Generation and import refuse a field that is not.
+bool UsableHeights(const float* heights, size_t count);
 // Bytes a terrain of side n holds, with the passing work of generation and
 // activation.
 unsigned long long TerrainBytes(int n);
@@ -110,8 +116,8 @@ public:
     // Diamond-square from a generator seeded with the time in seconds, then
     // Smooth and ComputeNormals. Leaves active marks and counters alone.
     // Both remember the seed they used in `seed`. A field whose heights are
-    // not all finite (a scaleDiv of 0, say) is refused: false, and the
-    // terrain is left exactly as it was.
+    // not all finite (a scaleDiv of 0, say; see UsableHeights) is refused:
+    // false, and the terrain is left exactly as it was.
     bool Generate(float baseHeight, float randScale, float scaleDiv);
     // The same with a known seed, so a field can be reproduced.
     bool GenerateFromSeed(unsigned int seed, float baseHeight, float randScale, float scaleDiv);
