@@ -154,8 +154,10 @@ bool ReadBand(GDALDatasetH dataset, Raster& raster, std::string& reason)
     raster.value.resize(count);
     if (GDALRasterIO(band, GF_Read, 0, 0, raster.width, raster.height, raster.value.data(), raster.width,
                      raster.height, GDT_Float32, 0, 0) != CE_None) {
-        const char* message = CPLGetLastErrorMsg();
-        reason = std::string("its samples could not be read") + (*message ? std::string(" (") + message + ")" : "");
+        std::string message = CPLGetLastErrorMsg();
+        while (!message.empty() && (message.back() == '.' || message.back() == '\n'))
+            message.pop_back(); // the line ends with the sentence's own full stop
+        reason = "its samples could not be read" + (message.empty() ? "" : " (" + message + ")");
         return false;
     }
     int hasNodata = 0;
