@@ -174,18 +174,32 @@ static void BackwardPass(float* h, int n)
         MeanWith(h + (size_t)k * n, h + (size_t)(k + 1) * n, n);
 }
 
-// In-place transpose of the n x n array, in tiles that stay in cache.
+// In-place transpose of the n x n array, a pair of 32 x 32 tiles at a time
+// through two local copies. Swapping in place walks 32 rows at once, and at
+// 4097 the rows lie 16,388 bytes apart, nearly a multiple of 4 KiB: all 32
+// fall in the same few cache sets and evict one another between columns.
+// The copies read and write each row's part once, in order.
 static void Transpose(float* h, int n)
 {
     const size_t S = n;
     const int tile = 32;
+    float a[tile][tile], b[tile][tile];
     for (int i0 = 0; i0 < n; i0 += tile)
         for (int j0 = i0; j0 < n; j0 += tile) {
-            const int iEnd = i0 + tile < n ? i0 + tile : n;
-            const int jEnd = j0 + tile < n ? j0 + tile : n;
-            for (int i = i0; i < iEnd; i++)
-                for (int j = (j0 == i0 ? i + 1 : j0); j < jEnd; j++)
-                    std::swap(h[i * S + j], h[j * S + i]);
+            const int rows = i0 + tile < n ? tile : n - i0; // tile A: rows i0.., columns j0..
+            const int columns = j0 + tile < n ? tile : n - j0;
+            for (int i = 0; i < rows; i++)
+                for (int j = 0; j < columns; j++)
+                    a[i][j] = h[(i0 + i) * S + j0 + j];
+            for (int j = 0; j < columns; j++)
+                for (int i = 0; i < rows; i++)
+                    b[j][i] = h[(j0 + j) * S + i0 + i];
+            for (int j = 0; j < columns; j++)
+                for (int i = 0; i < rows; i++)
+                    h[(j0 + j) * S + i0 + i] = a[i][j];
+            for (int i = 0; i < rows; i++)
+                for (int j = 0; j < columns; j++)
+                    h[(i0 + i) * S + j0 + j] = b[j][i];
         }
 }
 
