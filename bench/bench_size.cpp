@@ -77,41 +77,51 @@ double ResidentMB()
 
 // The viewer as the user gets it: terrain.size = 4097, terrain.generate, a
 // quadtree frame (each iteration one frame). Then the strip path once: the
-// memory its prepared buffer adds and the time it takes to prepare.
+// memory its prepared buffer adds and the time it takes to prepare. The
+// figures are taken in the first repetition (preparing the strips at 4097
+// takes tens of seconds, and its buffer stays) and reported in every one.
 void BM_Viewer4097(benchmark::State& state)
 {
+    struct Figures { double startMB, residentMB, quadTriangles, stripPrepareS, stripExtraMB; };
     static Application* app = new Application(); // leaked: the registry is process-wide
+    static Figures f = {};
     if (!app->screen && !app->InitGraphics()) {
         state.SkipWithError("no window (no display?)");
         return;
     }
-    const double before = ResidentMB();
-    *app->terrainSize = 4097;
-    *app->terrainSeed = 1;
-    GenerateCommand(nullptr);
-    app->drawQuad = true;
-    app->RenderFrame();
-    glFinish();
+    const bool first = f.residentMB == 0.0;
+    if (first) {
+        f.startMB = ResidentMB();
+        *app->terrainSize = 4097;
+        *app->terrainSeed = 1;
+        GenerateCommand(nullptr);
+        app->drawQuad = true;
+        app->RenderFrame();
+        glFinish();
+    }
     for (auto _ : state) {
         app->RenderFrame();
         glFinish();
     }
-    const double quad = ResidentMB();
-    const double samples = 4097.0 * 4097.0;
-    state.counters["startMB"] = before;
-    state.counters["residentMB"] = quad;
-    state.counters["bytesPerSample"] = quad * 1024 * 1024 / samples;
-    state.counters["quadTriangles"] = app->terrain.quadPolyCount;
-
-    app->drawQuad = false;
-    const auto start = std::chrono::steady_clock::now();
-    app->RenderFrame();
-    glFinish();
-    state.counters["stripPrepareS"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    app->RenderFrame();
-    glFinish();
-    state.counters["stripExtraMB"] = ResidentMB() - quad;
-    app->drawQuad = true;
+    if (first) {
+        f.residentMB = ResidentMB();
+        f.quadTriangles = app->terrain.quadPolyCount;
+        app->drawQuad = false;
+        const auto start = std::chrono::steady_clock::now();
+        app->RenderFrame();
+        glFinish();
+        f.stripPrepareS = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        app->RenderFrame();
+        glFinish();
+        f.stripExtraMB = ResidentMB() - f.residentMB;
+        app->drawQuad = true;
+    }
+    state.counters["startMB"] = f.startMB;
+    state.counters["residentMB"] = f.residentMB;
+    state.counters["bytesPerSample"] = f.residentMB * 1024 * 1024 / (4097.0 * 4097.0);
+    state.counters["quadTriangles"] = f.quadTriangles;
+    state.counters["stripPrepareS"] = f.stripPrepareS;
+    state.counters["stripExtraMB"] = f.stripExtraMB;
 }
 
 } // namespace

@@ -17,7 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -39,9 +39,13 @@ struct Raster {
     double plainLow = 0.0, plainScale = 0.0;
 };
 
-double Seconds(std::chrono::steady_clock::time_point since)
+// Processor time of this thread (page faults included): on a shared machine
+// the wall clock measures the other programs as much as this one.
+double CpuSeconds()
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec * 1e-9;
 }
 
 bool EndsWith(const std::string& name, const char* extension)
@@ -450,7 +454,6 @@ bool ToUnits(const Raster& raster, float verticalScale, std::vector<float>& unit
 std::unique_ptr<Terrain> ImportTerrain(const std::string& path, int n, float verticalScale,
                                        ImportReport& report, std::string& reason)
 {
-    using Clock = std::chrono::steady_clock;
     report = ImportReport{};
     if (n != 0 && !IsGridSize(n)) {
         reason = "N must be 129, 257, 513, 1025, 2049 or 4097";
@@ -469,7 +472,7 @@ std::unique_ptr<Terrain> ImportTerrain(const std::string& path, int n, float ver
         }
     }
 
-    Clock::time_point start = Clock::now();
+    double start = CpuSeconds();
     Raster raster;
     const bool read = EndsWith(path, ".r16") ? ReadR16(path, n, raster, reason)
                                               : ReadWithGdal(path, n, raster, reason);
@@ -478,13 +481,13 @@ std::unique_ptr<Terrain> ImportTerrain(const std::string& path, int n, float ver
     report.width = raster.width;
     report.height = raster.height;
     report.georeferenced = raster.georeferenced;
-    report.readSeconds = Seconds(start);
+    report.readSeconds = CpuSeconds() - start;
 
-    start = Clock::now();
+    start = CpuSeconds();
     report.voidsFilled = FillVoids(raster);
-    report.fillSeconds = Seconds(start);
+    report.fillSeconds = CpuSeconds() - start;
 
-    start = Clock::now();
+    start = CpuSeconds();
     n = ChosenSize(n, raster.width, raster.height);
     std::vector<float> units;
     if (!ToUnits(raster, verticalScale, units, reason))
@@ -497,14 +500,14 @@ std::unique_ptr<Terrain> ImportTerrain(const std::string& path, int n, float ver
     raster.value = std::vector<float>(); // its memory back before the grid takes more
     auto terrain = std::make_unique<Terrain>(n);
     Resample(raster, units, *terrain, report);
-    report.resampleSeconds = Seconds(start);
+    report.resampleSeconds = CpuSeconds() - start;
 
-    start = Clock::now();
+    start = CpuSeconds();
     terrain->ComputeNormals();
-    report.normalsSeconds = Seconds(start);
+    report.normalsSeconds = CpuSeconds() - start;
 
-    start = Clock::now();
+    start = CpuSeconds();
     terrain->Activate(0, 0, n - 1);
-    report.activateSeconds = Seconds(start);
+    report.activateSeconds = CpuSeconds() - start;
     return terrain;
 }

@@ -35,7 +35,7 @@ struct ImportReport {
     bool georeferenced;      // the file has a geotransform: values are metres
     long long voidsFilled;   // samples without a value, filled from their neighbours
     int dataColumns, dataRows; // the grid samples the data covers, from row and column 0
-    // Seconds each part took.
+    // Processor seconds each part took.
     double readSeconds, fillSeconds, resampleSeconds, normalsSeconds, activateSeconds;
 };
 
