@@ -6,7 +6,9 @@
 #include "tests/common/TestFiles.h"
 #include "tests/terrain/TerrainTestUtil.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <sys/stat.h>
 
@@ -110,6 +112,26 @@ TEST(TerrainImport, GenerateAtTheChosenSize)
                                                          std::to_string(n) + "  Heights: ", 0),
                   0u);
         EXPECT_EQ(app.camera.y, app.terrain.At(n / 2, n / 2).height + 10.0f);
+        // Every export at the size: N x N samples, the mesh in units.
+        Execute(app, "terrain.export size.r16");
+        EXPECT_EQ(ReadFile("size.r16").size(), (size_t)n * n * 2) << n;
+        Execute(app, "terrain.export size.png");
+        EXPECT_EQ(ReadFile("size.png").substr(16, 8), std::string("\0\0", 2) + (char)(n >> 8) + (char)(n & 0xff) +
+                                                         std::string("\0\0", 2) + (char)(n >> 8) + (char)(n & 0xff))
+            << "PNG width and height " << n;
+        Execute(app, "terrain.export size.obj");
+        const std::string obj = ReadFile("size.obj");
+        float x, y, z, largest = 0.0f;
+        const float spacing = 512.0f / (n - 1);
+        bool onSamples = true;
+        const size_t normals = obj.find("vn ");
+        for (size_t at = obj.find("v "); at != std::string::npos && at < normals; at = obj.find("\nv ", at + 1)) {
+            ASSERT_EQ(sscanf(obj.c_str() + at + (obj[at] == '\n'), "v %f %f %f", &x, &y, &z), 3);
+            largest = std::max(largest, std::max(x, z));
+            onSamples = onSamples && x / spacing == std::floor(x / spacing) && z / spacing == std::floor(z / spacing);
+        }
+        EXPECT_EQ(largest, 512.0f) << n;
+        EXPECT_TRUE(onSamples) << n;
     }
     ClearMarks(app.terrain);
     app.terrain.At(2, 2).active = true;
