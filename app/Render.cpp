@@ -87,6 +87,16 @@ static void Upload(PreparedGeometry& geometry, const std::vector<MeshVertex>& ve
     geometry.vertices = (int)vertices.size();
 }
 
+static void Release(PreparedGeometry& geometry)
+{
+    glDeleteBuffers(1, &geometry.buffer);
+    geometry.buffer = 0;
+    std::vector<GLint>().swap(geometry.first);
+    std::vector<GLsizei>().swap(geometry.count);
+    geometry.prepared = false;
+    geometry.vertices = 0;
+}
+
 // The values DrawStrips sends, vertex by vertex, in its order.
 static void PrepareStrips(PreparedGeometry& strips, const Terrain& terrain)
 {
@@ -172,6 +182,10 @@ void Application::DrawTerrain()
         return;
     }
     if (drawQuad) {
+        // Strips of a terrain that has since changed would be prepared anew
+        // before their next use: their buffer (1.2 GB at 4097) goes now.
+        if (stripMesh.buffer != 0 && IsStale(stripMesh, terrain))
+            Release(stripMesh);
         if (IsStale(quadMesh, terrain))
             PrepareQuadMesh(quadMesh, terrain);
         ReplayBuffer(quadMesh, GL_TRIANGLE_FAN);
