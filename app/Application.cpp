@@ -35,7 +35,7 @@ Application::Application()
       quadMesh(), stripMesh(), normalsMesh(),
       replayPrepared(true),
       keyForward(false), keyLeft(false), keyBack(false), keyRight(false),
-      terrainSeed(nullptr)
+      terrainSeed(nullptr), terrainSize(nullptr), verticalScale(nullptr)
 {
     if (!CurrentApplication)
         CurrentApplication = this;
@@ -46,6 +46,7 @@ Application::Application()
     RegisterBuiltinCommands();
     terrainSeed = &RegisterCVar<int>("terrain.seed", 0, "Seed of the next terrain.generate (0: from the clock)");
     RegisterTerrainFileCommands();
+    RegisterTerrainImportNames();
     terrain.Generate(baseHeight, randScale, scaleDiv);
     terrain.Activate(0, 0, terrain.size - 1);
     PlaceCameraAboveCentre();
@@ -57,6 +58,14 @@ void Application::PlaceCameraAboveCentre()
     camera.x = 0.0f;
     camera.z = 0.0f;
     camera.y = terrain.At(centre, centre).height + 10.0f;
+}
+
+void Application::PlaceCameraAbove(int row, int column)
+{
+    const float middle = kTerrainSpan * 0.5f;
+    camera.x = column * terrain.spacing - middle;
+    camera.z = row * terrain.spacing - middle;
+    camera.y = terrain.At(row, column).height + 10.0f;
 }
 
 // Without a display SDL falls back to a video driver that draws nowhere, and

@@ -54,9 +54,10 @@ static void DrawNormals(const Terrain& terrain)
     for (int r = 0; r < terrain.size; r++) {
         for (int c = 0; c < terrain.size; c++) {
             const TerrainVertex& v = terrain.At(r, c);
+            const float x = c * terrain.spacing, z = r * terrain.spacing;
             glBegin(GL_LINES);
-            glVertex3f((float)c, v.height, (float)r);
-            glVertex3f(c + 2.5f * v.normal.x, v.height + 2.5f * v.normal.y, r + 2.5f * v.normal.z);
+            glVertex3f(x, v.height, z);
+            glVertex3f(x + 2.5f * v.normal.x, v.height + 2.5f * v.normal.y, z + 2.5f * v.normal.z);
             glEnd();
         }
     }
@@ -84,6 +85,16 @@ static void Upload(PreparedGeometry& geometry, const std::vector<MeshVertex>& ve
                  vertices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     geometry.vertices = (int)vertices.size();
+}
+
+static void Release(PreparedGeometry& geometry)
+{
+    glDeleteBuffers(1, &geometry.buffer);
+    geometry.buffer = 0;
+    std::vector<GLint>().swap(geometry.first);
+    std::vector<GLsizei>().swap(geometry.count);
+    geometry.prepared = false;
+    geometry.vertices = 0;
 }
 
 // The values DrawStrips sends, vertex by vertex, in its order.
@@ -148,6 +159,10 @@ void Application::DrawTerrain()
         return;
     }
     if (drawQuad) {
+        // Strips of a terrain that has since changed would be prepared anew
+        // before their next use: their buffer (1.2 GB at 4097) goes now.
+        if (stripMesh.buffer != 0 && IsStale(stripMesh, terrain))
+            Release(stripMesh);
         if (IsStale(quadMesh, terrain))
             PrepareQuadMesh(quadMesh, terrain);
         ReplayBuffer(quadMesh, GL_TRIANGLE_FAN);
@@ -189,7 +204,8 @@ void Application::RenderFrame()
     gluLookAt(camera.x, camera.y, camera.z,
               camera.x + view.x, camera.y + view.y, camera.z + view.z,
               up.x, 1.0, up.z);
-    glTranslatef((float)(-terrain.size * 0.5), 0.0f, (float)(-terrain.size * 0.5));
+    // Where the 513-sample terrain has always been drawn, at every size.
+    glTranslatef((float)(-kDefaultGridSize * 0.5), 0.0f, (float)(-kDefaultGridSize * 0.5));
 
     polyCount = 0;
     DrawTerrain();

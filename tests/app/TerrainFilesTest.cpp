@@ -58,12 +58,17 @@ TEST_F(TerrainFiles, NamesRegisteredLastInOrder)
         {"terrain.info", nullptr, "Prints the seed, size, height range and triangle count of the terrain"},
         {"terrain.export", nullptr, "Exports the terrain: FILE.png (16-bit heightmap), FILE.r16 (raw), FILE.obj (mesh)"},
         {"screenshot", nullptr, "Saves the next frame as a PNG image"},
+        {"terrain.size", "513", "Samples per side of the next terrain.generate: 129, 257, 513, 1025, 2049 or 4097"},
+        {"terrain.verticalScale", "1", "Height exaggeration of the next terrain.import (1: true proportions)"},
+        {"terrain.import", nullptr,
+         "Loads a terrain from an elevation file: GeoTIFF, SRTM .hgt or .hgt.zip, Esri .asc, PNG, .r16, ..."},
     };
+    const int count = sizeof(rows) / sizeof(rows[0]);
     const std::vector<std::string>& names = GetTrie().names;
-    ASSERT_GE(names.size(), 4u);
-    for (int i = 0; i < 4; i++) {
+    ASSERT_GE(names.size(), (size_t)count);
+    for (int i = 0; i < count; i++) {
         const Row& r = rows[i];
-        EXPECT_EQ(names[names.size() - 4 + i], r.name);
+        EXPECT_EQ(names[names.size() - count + i], r.name);
         EXPECT_EQ(CVarHelp(r.name), r.help) << r.name;
         ConsoleVars::TrieNode* leaf = GetTrie().Find(r.name);
         ASSERT_NE(leaf, nullptr) << r.name;

@@ -306,8 +306,8 @@ TEST_F(QuadMesh, ExportedTrianglesAreTheDrawnOnes)
             Triangle tri;
             for (int k = 0; k < 3; k++) {
                 const int sample = mesh.samples[mesh.triangles[i + k]];
-                tri.xz[2 * k] = (float)(sample % kGridStride);
-                tri.xz[2 * k + 1] = (float)(sample / kGridStride);
+                tri.xz[2 * k] = (float)(sample % t->size);
+                tri.xz[2 * k + 1] = (float)(sample / t->size);
             }
             exported.push_back(tri);
         }
