@@ -91,7 +91,7 @@ TerrainMesh DrawnMesh(const Terrain& terrain, bool quadtree)
     if (quadtree) {
         // Grid indices until the samples are numbered below.
         std::vector<int>& corners = mesh.triangles;
-        WalkQuadTriangles(terrain, 0, 0, n - 1, [&corners](FanCorner a, FanCorner b, FanCorner c) {
+        WalkQuadTriangles(terrain, 0, 0, n - 1, [&corners, n](FanCorner a, FanCorner b, FanCorner c) {
             corners.insert(corners.end(), {a.row * n + a.column, b.row * n + b.column,
                                            c.row * n + c.column});
         });
