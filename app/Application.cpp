@@ -35,7 +35,8 @@ Application::Application()
       quadMesh(), stripMesh(), normalsMesh(),
       replayPrepared(true),
       keyForward(false), keyLeft(false), keyBack(false), keyRight(false),
-      terrainSeed(nullptr)
+      terrainSeed(nullptr),
+      lodMode(nullptr), pixelError(nullptr), hudFps(nullptr)
 {
     if (!CurrentApplication)
         CurrentApplication = this;
@@ -46,6 +47,7 @@ Application::Application()
     RegisterBuiltinCommands();
     terrainSeed = &RegisterCVar<int>("terrain.seed", 0, "Seed of the next terrain.generate (0: from the clock)");
     RegisterTerrainFileCommands();
+    RegisterViewNames(*this);
     terrain.Generate(baseHeight, randScale, scaleDiv);
     terrain.Activate(0, 0, terrain.size - 1);
     PlaceCameraAboveCentre();
