@@ -15,13 +15,12 @@ void TickFrameClock(FrameClock& clock, double now)
     if (clock.last > 0) {
         clock.sum += now - clock.last;
         clock.frames++;
-        // The first figure appears after the first frame, then every half second.
+        // The first figure appears after the first frame, then one for every
+        // half second.
         if (clock.sum >= 0.5 || clock.shownMs == 0) {
             clock.shownMs = 1000.0 * clock.sum / clock.frames;
-            if (clock.sum >= 0.5) {
-                clock.sum = 0;
-                clock.frames = 0;
-            }
+            clock.sum = 0;
+            clock.frames = 0;
         }
     }
     clock.last = now;

@@ -118,17 +118,19 @@ void BuildChunkMesh(const Terrain& terrain, const ChunkTree& tree, int node, Mes
             *out++ = terrain.MeshVertexAt(col0 + j * stride, row0 + i * stride);
 
     const MeshVertex* grid = out - kChunkGridVertices;
-    const float depth = tree.nodes[(size_t)node].skirt;
+    const ChunkNode& n = tree.nodes[(size_t)node];
     const int last = (1 << p.level) - 1;
-    // North (row 0), south, west (column 0), east; on the border: no drop.
+    // North (row 0), south, west (column 0), east. On the terrain's border
+    // no neighbour leaves a gap, but the full grid's edge may stand up to
+    // the chunk's error above this coarser edge and show past it: there the
+    // skirt rises by the error instead (no more than the allowed pixels tall).
     const bool border[4] = {p.row == 0, p.row == last, p.col == 0, p.col == last};
     for (int edge = 0; edge < 4; edge++)
         for (int k = 0; k < kChunkSide; k++) {
             const int i = edge == 0 ? 0 : edge == 1 ? kChunkCells : k;
             const int j = edge == 2 ? 0 : edge == 3 ? kChunkCells : k;
             MeshVertex v = grid[i * kChunkSide + j];
-            if (!border[edge])
-                v.y -= depth;
+            v.y += border[edge] ? n.error : -n.skirt;
             *out++ = v;
         }
 }
@@ -213,7 +215,7 @@ static Box ChunkBox(const ChunkTree& tree, int node)
     const float side = (float)(kChunkCells * ChunkStride(tree, p.level)) * tree.spacing;
     const ChunkNode& n = tree.nodes[(size_t)node];
     return Box{{p.col * side, n.minY - n.skirt, p.row * side},
-               {(p.col + 1) * side, n.maxY, (p.row + 1) * side}};
+               {(p.col + 1) * side, n.maxY + n.error, (p.row + 1) * side}};
 }
 
 float ChunkScreenError(const ChunkTree& tree, int node, const LodView& view)

@@ -65,15 +65,14 @@ void BuildChunkTree(const Terrain& terrain, ChunkTree& tree);
 
 // Writes kChunkVertices vertices of the node: its kChunkSide^2 samples row
 // by row, then the skirt bottoms of the north, south, west and east edges
-// (the edge's samples moved down by the node's skirt depth; not moved on the
-// terrain's border, where no neighbour leaves a crack to hide).
+// (the edge's samples moved down by the node's skirt depth; on the terrain's
+// border up by the node's error, so that the finer edge never shows past it).
 void BuildChunkMesh(const Terrain& terrain, const ChunkTree& tree, int node, MeshVertex* out);
 
 // One triangle strip over a chunk's vertices: the grid rows as the strip path
 // draws them (same diagonals), then a skirt along each of the four edges, rows
 // and skirts joined by repeated indices (degenerate triangles). Every chunk
-// draws the same indices; an edge on the terrain's border has its skirt
-// bottoms on the edge itself, so that skirt draws nothing.
+// draws the same indices.
 void ChunkIndices(std::vector<unsigned short>& out);
 // Triangles one chunk draws that are not degenerate.
 int ChunkTriangles();
@@ -94,7 +93,7 @@ LodView MakeLodView(const float modelview[16], const float projection[16], int v
 // Screen-space error of a node seen from the view: error * K / distance
 // from the eye to its bounding box (infinite inside the box when error > 0).
 float ChunkScreenError(const ChunkTree& tree, int node, const LodView& view);
-// Whether the node's bounding box (skirts included) lies wholly outside a
+// Whether the node's bounding box (skirts and rims included) lies wholly outside a
 // frustum plane.
 bool ChunkCulled(const ChunkTree& tree, int node, const LodView& view);
 

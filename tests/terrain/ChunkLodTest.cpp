@@ -125,7 +125,7 @@ TEST(ChunkLod, ErrorsAreExactAgainstTheGrid)
 }
 
 // The grid at the chunk's stride, then the edges dropped by the skirt depth
-// (not on the terrain's border); the index strip uses every vertex and draws
+// (raised by the error on the terrain's border); the index strip uses every vertex and draws
 // ChunkTriangles triangles that are not degenerate.
 TEST(ChunkLod, MeshAndIndices)
 {
@@ -143,9 +143,10 @@ TEST(ChunkLod, MeshAndIndices)
             ASSERT_EQ(got.z, want.z);
             ASSERT_EQ(got.ny, want.ny);
         }
-    const float depth = f.tree.nodes[node].skirt;
-    EXPECT_GT(depth, 0.0f);
-    const float drop[4] = {0.0f, depth, depth, depth}; // north edge is the terrain's border
+    const float depth = f.tree.nodes[node].skirt, error = f.tree.nodes[node].error;
+    EXPECT_GT(depth, error);
+    EXPECT_GT(error, 0.0f);
+    const float drop[4] = {-error, depth, depth, depth}; // the north edge is the terrain's border
     for (int edge = 0; edge < 4; edge++)
         for (int k = 0; k < kChunkSide; k++) {
             const int i = edge == 0 ? 0 : edge == 1 ? kChunkCells : k;
