@@ -42,21 +42,26 @@ struct PreparedGeometry {
 };
 
 // The chunks terrain.lod 1 draws: the tree of the terrain they were built from,
-// the cache of built chunks (a vertex buffer per slot, all drawn with one index
-// buffer) and the last frame's selection. Missing chunks are built in the
+// the cache of built chunks (cache slot i holds its chunk's vertices at vertex
+// i * kChunkVertices of one vertex buffer; all are drawn with one index strip
+// in one call) and the last frame's selection. Missing chunks are built in the
 // frame that asks for them, within buildBudgetMs; until then their parent is
 // drawn in their place.
 struct LodMesh {
     ChunkTree tree;
     ChunkCache cache;
     LodSelection selection;
-    std::vector<GLuint> slotBuffers; // vertex buffer of each cache slot, 0: none yet
+    GLuint vertexBuffer = 0;         // cacheSlots chunks of kChunkVertices, 0: none yet
+    int bufferSlots = 0;             // chunks the vertex buffer was made for
     GLuint indexBuffer = 0;
     GLsizei indexCount = 0;
     std::vector<MeshVertex> scratch; // one chunk's vertices while it is built
+    std::vector<GLsizei> counts;     // per drawn chunk: indexCount
+    std::vector<const void*> offsets; // per drawn chunk: 0 (the shared strip)
+    std::vector<GLint> baseVertex;   // per drawn chunk: its slot's first vertex
     bool prepared = false;
     unsigned int revision = 0;       // Terrain::revision the tree was built from
-    int cacheSlots = 2048;           // chunks kept at most (45 KB each)
+    int cacheSlots = 4096;           // chunks kept at most
     double buildBudgetMs = 2.0;      // building time a frame may spend
     int triangles = 0, vertices = 0; // drawn by the last frame
     int built = 0;                   // chunks built by the last frame

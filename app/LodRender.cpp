@@ -1,6 +1,8 @@
 // DrawLodTerrain: terrain.lod 1. The chunks the view asks for (SelectChunks,
-// terrain/ChunkLod.h) are drawn from static vertex buffers, one per cache
-// slot, with the one index strip every chunk shares. A chunk the view asks for
+// terrain/ChunkLod.h) are drawn from one static vertex buffer that holds every
+// cache slot, with the one index strip every chunk shares, in a single call:
+// under a software renderer each draw call costs as much as a few hundred
+// triangles, and a frame draws hundreds of chunks. A chunk the view asks for
 // and the cache lacks is built in that frame while the frame's budget lasts;
 // until it is, its parent stands in, so a frame never waits for detail.
 //
@@ -22,12 +24,10 @@ static double Seconds()
 
 static void UploadChunk(LodMesh& lod, const Terrain& terrain, int node, int slot)
 {
-    if (lod.slotBuffers[(size_t)slot] == 0)
-        glGenBuffers(1, &lod.slotBuffers[(size_t)slot]);
     BuildChunkMesh(terrain, lod.tree, node, lod.scratch.data());
-    glBindBuffer(GL_ARRAY_BUFFER, lod.slotBuffers[(size_t)slot]);
-    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(kChunkVertices * sizeof(MeshVertex)),
-                 lod.scratch.data(), GL_STATIC_DRAW);
+    const GLsizeiptr bytes = (GLsizeiptr)(kChunkVertices * sizeof(MeshVertex));
+    glBindBuffer(GL_ARRAY_BUFFER, lod.vertexBuffer);
+    glBufferSubData(GL_ARRAY_BUFFER, (GLintptr)slot * bytes, bytes, lod.scratch.data());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
@@ -44,12 +44,16 @@ static void PrepareLod(LodMesh& lod, const Terrain& terrain)
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         lod.indexCount = (GLsizei)indices.size();
     }
-    lod.scratch.resize((size_t)kChunkVertices);
-    if ((int)lod.slotBuffers.size() > lod.cacheSlots) {
-        glDeleteBuffers((GLsizei)(lod.slotBuffers.size() - (size_t)lod.cacheSlots),
-                        lod.slotBuffers.data() + lod.cacheSlots);
+    if (lod.vertexBuffer == 0 || lod.bufferSlots != lod.cacheSlots) {
+        if (lod.vertexBuffer == 0)
+            glGenBuffers(1, &lod.vertexBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, lod.vertexBuffer);
+        glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)lod.cacheSlots * kChunkVertices * (GLsizeiptr)sizeof(MeshVertex),
+                     nullptr, GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        lod.bufferSlots = lod.cacheSlots;
     }
-    lod.slotBuffers.resize((size_t)lod.cacheSlots, 0);
+    lod.scratch.resize((size_t)kChunkVertices);
     lod.cache.Reset((int)lod.tree.nodes.size(), lod.cacheSlots);
     UploadChunk(lod, terrain, 0, lod.cache.Acquire(0));
     lod.prepared = true;
@@ -90,18 +94,25 @@ void Application::DrawLodTerrain()
     lod.cache.Touch(lod.selection.draw);
     BuildWanted(lod, terrain);
 
+    lod.counts.clear();
+    lod.offsets.clear();
+    lod.baseVertex.clear();
+    for (int node : lod.selection.draw) {
+        lod.counts.push_back(lod.indexCount);
+        lod.offsets.push_back(nullptr);
+        lod.baseVertex.push_back(lod.cache.nodeSlot[(size_t)node] * kChunkVertices);
+    }
     const GLsizei stride = sizeof(MeshVertex);
+    glBindBuffer(GL_ARRAY_BUFFER, lod.vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, lod.indexBuffer);
+    glNormalPointer(GL_FLOAT, stride, (const void*)offsetof(MeshVertex, nx));
+    glColorPointer(3, GL_FLOAT, stride, (const void*)offsetof(MeshVertex, r));
+    glVertexPointer(3, GL_FLOAT, stride, (const void*)offsetof(MeshVertex, x));
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glEnableClientState(GL_VERTEX_ARRAY);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, lod.indexBuffer);
-    for (int node : lod.selection.draw) {
-        glBindBuffer(GL_ARRAY_BUFFER, lod.slotBuffers[(size_t)lod.cache.nodeSlot[(size_t)node]]);
-        glNormalPointer(GL_FLOAT, stride, (const void*)offsetof(MeshVertex, nx));
-        glColorPointer(3, GL_FLOAT, stride, (const void*)offsetof(MeshVertex, r));
-        glVertexPointer(3, GL_FLOAT, stride, (const void*)offsetof(MeshVertex, x));
-        glDrawElements(GL_TRIANGLE_STRIP, lod.indexCount, GL_UNSIGNED_SHORT, nullptr);
-    }
+    glMultiDrawElementsBaseVertex(GL_TRIANGLE_STRIP, lod.counts.data(), GL_UNSIGNED_SHORT,
+                                  lod.offsets.data(), (GLsizei)lod.counts.size(), lod.baseVertex.data());
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glDisableClientState(GL_NORMAL_ARRAY);

@@ -322,11 +322,24 @@ static void BM_ConsoleOpenFullGlyphs(benchmark::State& state)
     app.console.bCacheText = true;
 }
 
-// The level-of-detail benchmarks' terrain: the bench terrain at 513.
+// The level-of-detail benchmarks' terrain: the bench terrain, or one of the
+// size asked for made through the console (terrain.size), or skipped where
+// the viewer cannot make that size.
 static Application* LodApp(benchmark::State& state)
 {
     Application& app = BenchApp();
-    if (app.terrain.size != state.range(0)) {
+    const int size = (int)state.range(0);
+    if (app.terrain.size != size) {
+        char line[64];
+        snprintf(line, sizeof(line), "terrain.size = %d", size);
+        for (const char* text : {(const char*)line, "terrain.seed = 12345", "terrain.generate"}) {
+            app.console.lineLeft = text;
+            app.console.lineRight.clear();
+            app.console.ExecuteCommandLine(true);
+        }
+        app.console.lineLeft.clear();
+    }
+    if (app.terrain.size != size) {
         state.SkipWithError("this terrain size is not available");
         return nullptr;
     }
@@ -442,8 +455,8 @@ BENCHMARK(BM_ConsoleOpenEmpty)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConsoleOpenFull)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConsoleNewLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConsoleOpenFullGlyphs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LodFrame)->Arg(513)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LodViews)->Arg(513)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LodSelect)->Arg(513)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LodFrame)->Arg(513)->Arg(4097)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LodViews)->Arg(513)->Arg(4097)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LodSelect)->Arg(513)->Arg(4097)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
