@@ -22,10 +22,11 @@ static int Log2(int n)
     return l;
 }
 
-// Largest |h - mesh height| over the samples of the block whose mesh has the
-// given stride: each mesh cell split along the diagonal the strips use, from
-// its lower-left (column 0, row 1) to its upper-right (column 1, row 0).
-static float BlockError(const Terrain& t, int row0, int col0, int stride)
+// Largest |h - mesh height| over the block's samples at every `step`-th row
+// and column, for the block's mesh of the given stride: each mesh cell split
+// along the diagonal the strips use, from its lower-left (column 0, row 1)
+// to its upper-right (column 1, row 0).
+static float BlockError(const Terrain& t, int row0, int col0, int stride, int step)
 {
     if (stride == 1)
         return 0.0f;
@@ -38,9 +39,9 @@ static float BlockError(const Terrain& t, int row0, int col0, int stride)
             const float h00 = t.At(r0, c0).height, h01 = t.At(r0, c0 + stride).height;
             const float h10 = t.At(r0 + stride, c0).height;
             const float h11 = t.At(r0 + stride, c0 + stride).height;
-            for (int i = 0; i <= stride; i++) {
+            for (int i = 0; i <= stride; i += step) {
                 const float v = i * inv;
-                for (int j = 0; j <= stride; j++) {
+                for (int j = 0; j <= stride; j += step) {
                     const float u = j * inv;
                     const float mesh = u + v <= 1.0f
                                            ? h00 + u * (h01 - h00) + v * (h10 - h00)
@@ -91,7 +92,12 @@ void BuildChunkTree(const Terrain& terrain, ChunkTree& tree)
                     n.minY = std::min(n.minY, child.minY);
                     n.maxY = std::max(n.maxY, child.maxY);
                 }
-                n.error = BlockError(terrain, br * kChunkCells * stride, bc * kChunkCells * stride, stride);
+                // Exact, every sample at every level: O(size^2 * levels), a
+                // second or so at 4097 on this machine. A bound from the
+                // children's errors plus the difference at their vertices
+                // costs a third of it but came out three times the exact
+                // error, and as many more chunks drawn.
+                n.error = BlockError(terrain, br * kChunkCells * stride, bc * kChunkCells * stride, stride, 1);
                 tree.levelError[(size_t)level] = std::max(tree.levelError[(size_t)level], n.error);
             }
     }

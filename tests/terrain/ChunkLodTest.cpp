@@ -94,7 +94,9 @@ TEST(ChunkLod, NodeNumbering)
 
 // A tilted plane is drawn exactly at every level; one raised sample is an
 // error of exactly its height in every chunk whose mesh skips it, and in no
-// other; the height range covers it everywhere up the tree.
+// other; the height range covers it everywhere up the tree. On a rough field
+// every chunk's error is the largest difference of its mesh from a sample of
+// its block.
 TEST(ChunkLod, ErrorsAreExactAgainstTheGrid)
 {
     auto t = NewTerrain();
@@ -121,6 +123,25 @@ TEST(ChunkLod, ErrorsAreExactAgainstTheGrid)
         if (inside) {
             EXPECT_GE(tree.nodes[node].maxY, t->At(row, col).height) << "node " << node;
         }
+    }
+
+    Fixture f;
+    for (int node = 0; node < ChunkLevelStart(f.tree.levels - 1); node += 7) {
+        const ChunkPlace p = ChunkPlaceOf(node);
+        const int s = ChunkStride(f.tree, p.level), r0 = p.row * kChunkCells * s, c0 = p.col * kChunkCells * s;
+        float worst = 0.0f;
+        for (int r = r0; r < r0 + kChunkCells * s; r++)
+            for (int c = c0; c < c0 + kChunkCells * s; c++) {
+                const int mr = r0 + (r - r0) / s * s, mc = c0 + (c - c0) / s * s;
+                const float u = (float)(c - mc) / s, v = (float)(r - mr) / s;
+                const float h00 = f.terrain->At(mr, mc).height, h01 = f.terrain->At(mr, mc + s).height;
+                const float h10 = f.terrain->At(mr + s, mc).height, h11 = f.terrain->At(mr + s, mc + s).height;
+                const float mesh = u + v <= 1 ? h00 + u * (h01 - h00) + v * (h10 - h00)
+                                              : h11 + (1 - u) * (h10 - h11) + (1 - v) * (h01 - h11);
+                worst = std::max(worst, std::fabs(f.terrain->At(r, c).height - mesh));
+            }
+        EXPECT_NEAR(f.tree.nodes[node].error, worst, 1e-3f) << "node " << node;
+        EXPECT_GT(worst, 0.0f) << "node " << node;
     }
 }
 
