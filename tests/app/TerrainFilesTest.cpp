@@ -50,10 +50,12 @@ TEST(TerrainFiles, NamesRegisteredLastInOrder)
     };
     TheApp();
     const std::vector<std::string>& names = GetTrie().names;
-    ASSERT_GE(names.size(), 4u);
+    // Names registered later (the view's) follow them.
+    const size_t first = std::find(names.begin(), names.end(), "terrain.seed") - names.begin();
+    ASSERT_LE(first + 4, names.size());
     for (int i = 0; i < 4; i++) {
         const Row& r = rows[i];
-        EXPECT_EQ(names[names.size() - 4 + i], r.name);
+        EXPECT_EQ(names[first + i], r.name);
         EXPECT_EQ(CVarHelp(r.name), r.help) << r.name;
         ConsoleVars::TrieNode* leaf = GetTrie().Find(r.name);
         ASSERT_NE(leaf, nullptr) << r.name;
