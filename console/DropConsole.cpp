@@ -81,6 +81,7 @@ DropConsole::~DropConsole()
     if (initialised) {
         HistorySave("");
         SettingsSave("");
+        AliasesSave(".console_aliases");
     }
 }
 
@@ -117,6 +118,7 @@ void DropConsole::Init()
     }
     SettingsLoad("");
     HistoryLoad("");
+    AliasesLoad(".console_aliases");
 
     // Only a readable file: a directory of that name opens but reads nothing,
     // and a first start without the script must stay silent.

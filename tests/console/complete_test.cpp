@@ -137,13 +137,15 @@ TEST(Complete, EmptyLineListsEveryNameGrouped)
     DropConsole& console = CompleteConsole();
     Check(console, {"", "", "", "",
                     {blank,
-                     V("console   script    "),
-                     C("exit      find      help      load      quit      save      ")}});
+                     V("console     script      "),
+                     C("alias       changed     echo        exit        find        help        increment   load        quit        reset       "),
+                     C("save        toggle      unalias     wait        ")}});
     // Tab again prints the listing again.
     Check(console, {"", "", "", "",
                     {blank,
-                     V("console   script    "),
-                     C("exit      find      help      load      quit      save      ")}});
+                     V("console     script      "),
+                     C("alias       changed     echo        exit        find        help        increment   load        quit        reset       "),
+                     C("save        toggle      unalias     wait        ")}});
 }
 
 // File names after the commands that take one, from the working directory
