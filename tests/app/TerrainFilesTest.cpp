@@ -65,10 +65,12 @@ TEST_F(TerrainFiles, NamesRegisteredLastInOrder)
     };
     const int count = sizeof(rows) / sizeof(rows[0]);
     const std::vector<std::string>& names = GetTrie().names;
-    ASSERT_GE(names.size(), (size_t)count);
+    // Names registered later (the view's) follow them.
+    const size_t first = std::find(names.begin(), names.end(), "terrain.seed") - names.begin();
+    ASSERT_LE(first + count, names.size());
     for (int i = 0; i < count; i++) {
         const Row& r = rows[i];
-        EXPECT_EQ(names[names.size() - count + i], r.name);
+        EXPECT_EQ(names[first + i], r.name);
         EXPECT_EQ(CVarHelp(r.name), r.help) << r.name;
         ConsoleVars::TrieNode* leaf = GetTrie().Find(r.name);
         ASSERT_NE(leaf, nullptr) << r.name;
