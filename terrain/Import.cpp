@@ -15,6 +15,8 @@
 #include <ogr_srs_api.h>
 #include <cpl_error.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
@@ -26,6 +28,62 @@
 #include <vector>
 
 namespace {
+
+// GDAL is opened at the first import rather than linked: its hundred-odd
+// libraries and their initialisers would add about 100 ms to every start-up
+// of a viewer that may never import a file. The headers give the types.
+#define TERRAINVIEW_GDAL_FUNCTIONS(X) \
+    X(CPLErrorReset) \
+    X(CPLGetLastErrorMsg) \
+    X(CPLPopErrorHandler) \
+    X(CPLPushErrorHandler) \
+    X(GDALAllRegister) \
+    X(GDALClose) \
+    X(GDALGetGeoTransform) \
+    X(GDALGetMetadataItem) \
+    X(GDALGetRasterBand) \
+    X(GDALGetRasterCount) \
+    X(GDALGetRasterDataType) \
+    X(GDALGetRasterNoDataValue) \
+    X(GDALGetRasterOffset) \
+    X(GDALGetRasterScale) \
+    X(GDALGetRasterXSize) \
+    X(GDALGetRasterYSize) \
+    X(GDALGetSpatialRef) \
+    X(GDALOpenEx) \
+    X(GDALRasterIO) \
+    X(OSRIsGeographic) \
+    X(CPLQuietErrorHandler)
+
+struct GdalLibrary {
+#define TERRAINVIEW_GDAL_POINTER(name) decltype(&::name) name = nullptr;
+    TERRAINVIEW_GDAL_FUNCTIONS(TERRAINVIEW_GDAL_POINTER)
+#undef TERRAINVIEW_GDAL_POINTER
+};
+
+GdalLibrary gdal;
+
+// Loads GDAL and registers its drivers, once; false when it cannot be loaded.
+bool LoadGdal()
+{
+    static bool loaded = [] {
+        void* library = dlopen(TERRAINVIEW_GDAL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            library = dlopen("libgdal.so", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return false;
+        bool all = true;
+#define TERRAINVIEW_GDAL_RESOLVE(name) \
+        gdal.name = (decltype(gdal.name))dlsym(library, #name); \
+        all = all && gdal.name;
+        TERRAINVIEW_GDAL_FUNCTIONS(TERRAINVIEW_GDAL_RESOLVE)
+#undef TERRAINVIEW_GDAL_RESOLVE
+        if (all)
+            gdal.GDALAllRegister();
+        return all;
+    }();
+    return loaded;
+}
 
 // A raster as read: row 0 is the north edge.
 struct Raster {
@@ -138,8 +196,8 @@ bool LooksLikeDegrees(const double* gt, int width, int height)
 
 void SetCellSize(GDALDatasetH dataset, Raster& raster, const double* gt)
 {
-    OGRSpatialReferenceH srs = GDALGetSpatialRef(dataset);
-    const bool geographic = srs ? OSRIsGeographic(srs) != 0 : LooksLikeDegrees(gt, raster.width, raster.height);
+    OGRSpatialReferenceH srs = gdal.GDALGetSpatialRef(dataset);
+    const bool geographic = srs ? gdal.OSRIsGeographic(srs) != 0 : LooksLikeDegrees(gt, raster.width, raster.height);
     raster.cellX = std::fabs(gt[1]);
     raster.cellY = std::fabs(gt[5]);
     if (geographic) {
@@ -153,22 +211,22 @@ void SetCellSize(GDALDatasetH dataset, Raster& raster, const double* gt)
 // finite.
 bool ReadBand(GDALDatasetH dataset, Raster& raster, std::string& reason)
 {
-    GDALRasterBandH band = GDALGetRasterBand(dataset, 1);
+    GDALRasterBandH band = gdal.GDALGetRasterBand(dataset, 1);
     const size_t count = (size_t)raster.width * raster.height;
     raster.value.resize(count);
-    if (GDALRasterIO(band, GF_Read, 0, 0, raster.width, raster.height, raster.value.data(), raster.width,
+    if (gdal.GDALRasterIO(band, GF_Read, 0, 0, raster.width, raster.height, raster.value.data(), raster.width,
                      raster.height, GDT_Float32, 0, 0) != CE_None) {
-        std::string message = CPLGetLastErrorMsg();
+        std::string message = gdal.CPLGetLastErrorMsg();
         while (!message.empty() && (message.back() == '.' || message.back() == '\n'))
             message.pop_back(); // the line ends with the sentence's own full stop
         reason = "its samples could not be read" + (message.empty() ? "" : " (" + message + ")");
         return false;
     }
     int hasNodata = 0;
-    const double nodata = GDALGetRasterNoDataValue(band, &hasNodata);
+    const double nodata = gdal.GDALGetRasterNoDataValue(band, &hasNodata);
     const float nodataValue = (float)nodata;
     int hasScale = 0, hasOffset = 0;
-    const double scale = GDALGetRasterScale(band, &hasScale), offset = GDALGetRasterOffset(band, &hasOffset);
+    const double scale = gdal.GDALGetRasterScale(band, &hasScale), offset = gdal.GDALGetRasterOffset(band, &hasOffset);
     raster.valid.resize(count);
     for (size_t i = 0; i < count; i++) {
         float& v = raster.value[i];
@@ -193,9 +251,9 @@ void FlipRows(Raster& raster)
 
 bool ReadOpened(GDALDatasetH dataset, int n, Raster& raster, std::string& reason)
 {
-    raster.width = GDALGetRasterXSize(dataset);
-    raster.height = GDALGetRasterYSize(dataset);
-    if (GDALGetRasterCount(dataset) < 1 || raster.width < 1 || raster.height < 1) {
+    raster.width = gdal.GDALGetRasterXSize(dataset);
+    raster.height = gdal.GDALGetRasterYSize(dataset);
+    if (gdal.GDALGetRasterCount(dataset) < 1 || raster.width < 1 || raster.height < 1) {
         reason = "it holds no raster band";
         return false;
     }
@@ -209,14 +267,14 @@ bool ReadOpened(GDALDatasetH dataset, int n, Raster& raster, std::string& reason
     if (!ReadBand(dataset, raster, reason))
         return false;
     double gt[6];
-    raster.georeferenced = GDALGetGeoTransform(dataset, gt) == CE_None;
+    raster.georeferenced = gdal.GDALGetGeoTransform(dataset, gt) == CE_None;
     if (raster.georeferenced) {
         SetCellSize(dataset, raster, gt);
         if (gt[5] > 0.0)
             FlipRows(raster);
         return true;
     }
-    const char* range = GDALGetMetadataItem(dataset, kHeightRangeKey, nullptr);
+    const char* range = gdal.GDALGetMetadataItem(dataset, kHeightRangeKey, nullptr);
     double low, high;
     if (range && sscanf(range, "%lf %lf", &low, &high) == 2 && std::isfinite(low) && std::isfinite(high)) {
         // Written by HeightmapPng: 0 .. 65535 spans the terrain's heights.
@@ -224,7 +282,7 @@ bool ReadOpened(GDALDatasetH dataset, int n, Raster& raster, std::string& reason
             v = (float)(low + v * ((high - low) / 65535.0));
         raster.plainScale = 1.0;
         raster.plainLow = 0.0;
-    } else if (FullRange(GDALGetRasterDataType(GDALGetRasterBand(dataset, 1)), low, high)) {
+    } else if (FullRange(gdal.GDALGetRasterDataType(gdal.GDALGetRasterBand(dataset, 1)), low, high)) {
         raster.plainLow = low;
         raster.plainScale = kPlainHeightRange / (high - low);
     }
@@ -233,19 +291,21 @@ bool ReadOpened(GDALDatasetH dataset, int n, Raster& raster, std::string& reason
 
 bool ReadWithGdal(const std::string& path, int n, Raster& raster, std::string& reason)
 {
-    static const bool registered = (GDALAllRegister(), true); // at the first import, not at start-up
-    (void)registered;
-    CPLPushErrorHandler(CPLQuietErrorHandler); // the reason goes to the user, not to stderr
-    CPLErrorReset();
-    GDALDatasetH dataset = GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+    if (!LoadGdal()) {
+        reason = "GDAL could not be loaded";
+        return false;
+    }
+    gdal.CPLPushErrorHandler(gdal.CPLQuietErrorHandler); // the reason goes to the user, not to stderr
+    gdal.CPLErrorReset();
+    GDALDatasetH dataset = gdal.GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
     bool ok = dataset != nullptr;
     if (!ok)
         reason = "not a raster that GDAL reads";
     else
         ok = ReadOpened(dataset, n, raster, reason);
     if (dataset)
-        GDALClose(dataset);
-    CPLPopErrorHandler();
+        gdal.GDALClose(dataset);
+    gdal.CPLPopErrorHandler();
     return ok;
 }
 

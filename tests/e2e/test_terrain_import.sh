@@ -30,6 +30,8 @@ gdal_translate -q -of GTiff -ot Int16 "$WORK/hill.asc" "$WORK/hill.tif" || fail 
 
 start_viewer
 shot generated
+# GDAL is loaded by the first import, not at start-up.
+expect "! grep -q libgdal /proc/$APP_PID/maps" "GDAL not loaded before the first import"
 press grave
 sleep 0.5
 type_text "terrain.import hill.tif"
@@ -38,6 +40,7 @@ sleep 1
 press grave
 sleep 1
 shot imported
+expect "grep -q libgdal /proc/$APP_PID/maps" "GDAL loaded by the import"
 expect "[ $(differing generated imported 0 200 1024 568) -gt 50000 ]" "the imported terrain is drawn in place of the generated one"
 expect "[ $(drawn_pixels imported) -gt 100000 ]" "the imported terrain fills the view"
 press grave
