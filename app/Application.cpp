@@ -46,6 +46,7 @@ Application::Application()
     RegisterBuiltinCommands();
     terrainSeed = &RegisterCVar<int>("terrain.seed", 0, "Seed of the next terrain.generate (0: from the clock)");
     RegisterTerrainFileCommands();
+    RegisterInputCommands(console);
     terrain.Generate(baseHeight, randScale, scaleDiv);
     terrain.Activate(0, 0, terrain.size - 1);
     PlaceCameraAboveCentre();

@@ -3,7 +3,7 @@
 //
 //   Application.cpp  construction (the start-up sequence), InitGraphics, RunFrame
 //   Camera.cpp       Camera
-//   Input.cpp        HandleEvent, UpdateMovement
+//   Input.cpp        HandleEvent, UpdateMovement, movement commands, default bindings
 //   Render.cpp       RenderFrame
 //   AppCommands.cpp  polyCount, terrain.generate, camera.getPos
 //   TerrainFiles.cpp terrain.info, terrain.export, screenshot, SaveWholeFile
@@ -58,7 +58,7 @@ public:
     // False draws the terrain call by call every frame: the reference the
     // prepared geometry is tested against.
     bool replayPrepared;
-    bool keyForward, keyLeft, keyBack, keyRight;
+    bool keyForward, keyLeft, keyBack, keyRight; // held by +forward, +moveleft, +back, +moveright
     int* terrainSeed; // "terrain.seed", registered after the built-in commands
     // Screenshots asked for since the last frame; "" takes the next free name.
     std::vector<std::string> screenshotNames;
@@ -94,6 +94,11 @@ bool GenerateCommand(std::vector<std::string>* args);
 bool CameraPosCommand(std::vector<std::string>* args);
 // Whether CurrentConsole is set; tells the developer on stderr when not.
 bool ConsoleReady();
+
+// The movement commands (+forward, -forward, +back, -back, +moveleft,
+// -moveleft, +moveright, -moveright, speed.up, speed.down) and the viewer's
+// default key bindings (Input.cpp).
+void RegisterInputCommands(DropConsole& console);
 
 // Terrain and screenshot files (TerrainFiles.cpp).
 void RegisterTerrainFileCommands();

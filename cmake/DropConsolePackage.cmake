@@ -11,7 +11,7 @@ set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/DropConsole)
 set(pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 set(targets cvars console)
-set(console_headers console/DropConsole.h console/Stopwatch.h)
+set(console_headers console/DropConsole.h console/Stopwatch.h console/Bindings.h console/Notify.h)
 set(pc_names dropconsole)
 if(TARGET glut_input)
   list(APPEND targets glut_input)

@@ -10,6 +10,7 @@
 // text is drawn straight from the line buffers with "%s"-style formats, so
 // user text is never a format.
 #define GL_GLEXT_PROTOTYPES
+#include "console/Builtins.h"
 #include "console/DropConsole.h"
 #include "console/Font8x13.h"
 #include "console/GLFont.h"
@@ -22,6 +23,12 @@ void DropConsole::ToggleConsole()
 {
     CheckInit();
     bIsOpen = !bIsOpen;
+    // Keys held for the scene are not released while the console has them,
+    // and what showed over the scene is in the band now.
+    if (bIsOpen) {
+        ReleaseHeldKeys();
+        notify.Clear();
+    }
     bIsAnimating = true;
     animTimer.Reset();
 }
@@ -353,8 +360,10 @@ static void DrawText(DropConsole& con, int H)
 void DropConsole::RenderConsole()
 {
     CheckInit();
-    if (!bIsOpen && !bIsAnimating)
+    if (!bIsOpen && !bIsAnimating) {
+        DrawNotifyLines(*this);
         return;
+    }
 
     glPushAttrib(GL_DEPTH_BUFFER_BIT | GL_TRANSFORM_BIT | GL_ENABLE_BIT | GL_SCISSOR_BIT);
     glDisable(GL_LIGHTING);

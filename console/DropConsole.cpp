@@ -2,6 +2,7 @@
 // initialisation, the line buffer rules and the formatted print operations.
 #include "console/DropConsole.h"
 
+#include "console/BindFile.h"
 #include "console/Builtins.h"
 #include "console/Clipboard.h"
 #include "console/GLFont.h"
@@ -81,6 +82,7 @@ DropConsole::~DropConsole()
     if (initialised) {
         HistorySave("");
         SettingsSave("");
+        SaveBindings(*this);
     }
 }
 
@@ -108,6 +110,11 @@ void DropConsole::Init()
     glGetIntegerv(GL_VIEWPORT, viewport);
 
     RegisterBuiltinCommands(); // once per process; a repeated Init skips it
+    // The first Init comes after the program's own registrations (at its
+    // first frame or key), so these names follow every one of them.
+    RegisterNotifySettings(*this);
+    RegisterBindCommands();
+    RegisterCondump();
     // Without a viewport (no window yet) this Init is repeated by the next
     // console call: load the files and run the initial script only on the one
     // that succeeds, or the history would be loaded and the script run twice.
@@ -117,6 +124,7 @@ void DropConsole::Init()
     }
     SettingsLoad("");
     HistoryLoad("");
+    LoadBindings(*this);
 
     // Only a readable file: a directory of that name opens but reads nothing,
     // and a first start without the script must stay silent.
@@ -136,6 +144,11 @@ int DropConsole::TextColumns() const
 void DropConsole::AddLine(const std::string& text, LineKind kind, bool display)
 {
     CheckInit();
+    // A key's commands leave no history entry and no echo of their line.
+    if (bRunningBinding && (kind == Command || kind == Function))
+        return;
+    if (display && !bIsOpen)
+        notify.Add(text, kind, Stopwatch::Now());
     // At most one line goes per call: lowering the limit stops growth without
     // shrinking, and a limit of 0 or less keeps exactly one line.
     if (!lines.empty() && (int)lines.size() >= nMaxHistory)

@@ -17,6 +17,7 @@ struct AppState {
 
 static void Reset(Application& app)
 {
+    app.console.ReleaseHeldKeys();
     app.camera = Camera{0, 0, 0, 0, 0, 1};
     app.keyForward = app.keyLeft = app.keyBack = app.keyRight = false;
     app.running = true;
@@ -56,7 +57,7 @@ TEST(Input, ConsoleClosed)
     const Row rows[] = {
         {"space x3", {KeyDown(SDLK_SPACE), KeyDown(SDLK_SPACE), KeyDown(SDLK_SPACE)}, {4, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
         {"left ctrl x5", std::vector<SDL_Event>(5, KeyDown(SDLK_LCTRL)),              {-4, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
-        {"right ctrl", {KeyDown(SDLK_RCTRL)},                                          {1, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
+        {"right ctrl", {KeyDown(SDLK_RCTRL)},                                          {0, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
         {"w a s d down", {KeyDown(SDLK_w), KeyDown(SDLK_a), KeyDown(SDLK_s), KeyDown(SDLK_d)}, {1, 1, 1, 1, 1, 1, 0, 0, 0, 0}},
         {"w down up", {KeyDown(SDLK_w), KeyUp(SDLK_w)},                                {1, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
         {"escape", {KeyDown(SDLK_ESCAPE, 27)},                                         {1, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
@@ -142,17 +143,21 @@ TEST(Input, ConsoleOpen)
     }
 }
 
-// A movement key held when the console opens stays held until it is
-// pressed and released again with the console closed.
+// Opening the console ends a movement held by a key: it does not fly on while
+// the console has the keys, nor after it closes.
 TEST(Input, KeyHeldAcrossConsole)
 {
     Application& app = TheAppWithWindow();
     Reset(app);
     app.HandleEvent(KeyDown(SDLK_w, 'w'));
-    app.HandleEvent(KeyDown(SDLK_BACKQUOTE, '`'));
-    app.HandleEvent(KeyUp(SDLK_w));
     EXPECT_TRUE(app.keyForward);
     app.HandleEvent(KeyDown(SDLK_BACKQUOTE, '`'));
+    EXPECT_FALSE(app.keyForward);
+    app.HandleEvent(KeyUp(SDLK_w));
+    app.HandleEvent(KeyDown(SDLK_BACKQUOTE, '`'));
+    EXPECT_FALSE(app.keyForward);
+    app.HandleEvent(KeyDown(SDLK_w, 'w'));
+    EXPECT_TRUE(app.keyForward);
     app.HandleEvent(KeyUp(SDLK_w));
     EXPECT_FALSE(app.keyForward);
 }

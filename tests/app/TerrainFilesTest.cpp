@@ -47,13 +47,24 @@ TEST(TerrainFiles, NamesRegisteredLastInOrder)
         {"terrain.info", nullptr, "Prints the seed, size, height range and triangle count of the terrain"},
         {"terrain.export", nullptr, "Exports the terrain: FILE.png (16-bit heightmap), FILE.r16 (raw), FILE.obj (mesh)"},
         {"screenshot", nullptr, "Saves the next frame as a PNG image"},
+        {"+forward", nullptr, "Flies forward along the view while the key is held"},
+        {"-forward", nullptr, "Stops flying forward"},
+        {"+back", nullptr, "Flies backward along the view while the key is held"},
+        {"-back", nullptr, "Stops flying backward"},
+        {"+moveleft", nullptr, "Strafes left while the key is held"},
+        {"-moveleft", nullptr, "Stops strafing left"},
+        {"+moveright", nullptr, "Strafes right while the key is held"},
+        {"-moveright", nullptr, "Stops strafing right"},
+        {"speed.up", nullptr, "Flying speed + 1"},
+        {"speed.down", nullptr, "Flying speed - 1 (below 0 every move is reversed)"},
     };
-    TheApp();
+    const int n = (int)(sizeof(rows) / sizeof(rows[0]));
+    TheApp(); // the console's own late names come at its first use, not yet
     const std::vector<std::string>& names = GetTrie().names;
-    ASSERT_GE(names.size(), 4u);
-    for (int i = 0; i < 4; i++) {
+    ASSERT_GE(names.size(), (size_t)n);
+    for (int i = 0; i < n; i++) {
         const Row& r = rows[i];
-        EXPECT_EQ(names[names.size() - 4 + i], r.name);
+        EXPECT_EQ(names[names.size() - n + i], r.name);
         EXPECT_EQ(CVarHelp(r.name), r.help) << r.name;
         ConsoleVars::TrieNode* leaf = GetTrie().Find(r.name);
         ASSERT_NE(leaf, nullptr) << r.name;

@@ -138,12 +138,12 @@ TEST(Complete, EmptyLineListsEveryNameGrouped)
     Check(console, {"", "", "", "",
                     {blank,
                      V("console   script    "),
-                     C("exit      find      help      load      quit      save      ")}});
+                     C("bind      bind      condump   exit      find      help      load      quit      save      unbind    ")}});
     // Tab again prints the listing again.
     Check(console, {"", "", "", "",
                     {blank,
                      V("console   script    "),
-                     C("exit      find      help      load      quit      save      ")}});
+                     C("bind      bind      condump   exit      find      help      load      quit      save      unbind    ")}});
 }
 
 // File names after the commands that take one, from the working directory
