@@ -18,47 +18,56 @@
 using ConsoleVars::CommandFunction;
 using ConsoleVars::RegisterCVar;
 
+// The commands of a ';' chain, blanks around each removed; a ';' inside
+// quotes does not chain.
+static std::vector<std::string> SplitCommands(const std::string& text)
+{
+    std::vector<std::string> commands;
+    std::string command;
+    bool quoted = false;
+    for (size_t i = 0; i <= text.size(); i++) {
+        const char c = i < text.size() ? text[i] : ';';
+        if (c == '"')
+            quoted = !quoted;
+        if (c == ';' && !quoted) {
+            DropConsole::Trim(command);
+            if (command.find_first_not_of(' ') != std::string::npos)
+                commands.push_back(command);
+            command.clear();
+        } else {
+            command += c;
+        }
+    }
+    return commands;
+}
+
 // A key's commands as if typed: their output goes to the log, but a key
 // press is not typing, so neither the history nor the echo of the command
 // line gets a line.
-static void RunBoundCommands(DropConsole& console, const std::string& commands)
+static void RunBoundCommands(DropConsole& console, const std::string& text)
 {
     const std::string left = console.lineLeft, right = console.lineRight;
     const bool outer = console.bRunningBinding;
     console.bRunningBinding = true;
-    console.lineLeft = commands;
-    console.lineRight.clear();
-    console.ExecuteCommandLine(true);
+    for (const std::string& command : SplitCommands(text)) {
+        console.lineLeft = command;
+        console.lineRight.clear();
+        console.ExecuteCommandLine(true);
+    }
     console.lineLeft = left;
     console.lineRight = right;
     console.bRunningBinding = outer;
 }
 
-// The first word of each command of a ';' chain (a ';' inside quotes does not
-// chain) when it starts with '+': the actions the press begins.
-static std::vector<std::string> PlusWords(const std::string& commands)
+// The first word of each command when it starts with '+': the actions a
+// press begins.
+static std::vector<std::string> PlusWords(const std::string& text)
 {
     std::vector<std::string> words;
-    bool quoted = false, wordStart = true, inWord = false;
-    std::string word;
-    for (size_t i = 0; i <= commands.size(); i++) {
-        const char c = i < commands.size() ? commands[i] : ';';
-        if (c == '"')
-            quoted = !quoted;
-        const bool ends = (c == ';' && !quoted) || c == ' ';
-        if (inWord && ends) {
-            if (word.size() > 1 && word[0] == '+')
-                words.push_back(word);
-            inWord = false;
-        } else if (inWord) {
-            word += c;
-        } else if (wordStart && c != ' ' && !ends) {
-            word.assign(1, c);
-            inWord = true;
-            wordStart = false;
-        }
-        if (c == ';' && !quoted)
-            wordStart = true;
+    for (const std::string& command : SplitCommands(text)) {
+        const std::string word = command.substr(0, command.find(' '));
+        if (word.size() > 1 && word[0] == '+')
+            words.push_back(word);
     }
     return words;
 }

@@ -69,6 +69,10 @@ static void DrawNotifyText(DropConsole& con, int x, int y, const char* text, con
 {
     GLint view[4];
     glGetIntegerv(GL_VIEWPORT, view);
+    // The current colour is put back by hand: Mesa's pop of GL_CURRENT_BIT
+    // left it at the text's colour here.
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LIST_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
@@ -83,6 +87,7 @@ static void DrawNotifyText(DropConsole& con, int x, int y, const char* text, con
     const int columns = con.TextColumns();
     con.pFont->PrintAtWindow(view[0] + x + 1, originY + 1, "%.*s", columns, text);
     glPopAttrib();
+    glColor4fv(colour);
 }
 
 void DrawNotifyLines(DropConsole& con)
