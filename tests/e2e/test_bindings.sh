@@ -1,0 +1,81 @@
+# Key bindings across two runs. The first run flies with the default W, then
+# binds Z to fly forward and unbinds W; it ends with quit. The second run
+# finds Z flying and W doing nothing, shows a bound key's output over the
+# scene for its three seconds, and gets W back with bind.reset.
+source "$(dirname "$0")/lib.sh" "$1"
+
+# Whether holding KEY for a second moves the camera: the picture changes
+# while it is held.
+moves() {
+    shot "before_$1"
+    hold "$1" 1
+    shot "after_$1"
+    [ "$(differing "before_$1" "after_$1")" -gt 10000 ]
+}
+
+# Pixels of the log colour (255, 255, 64) in the notify lines' corner.
+notify_ink() {
+    /usr/bin/convert "$WORK/$1.png" -crop 400x50+0+0 +repage -fuzz 8% -fill white \
+        -opaque 'rgb(255,255,64)' -fill black +opaque white -colorspace gray \
+        -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+
+start_viewer
+moves w || fail "first run: W flies with the default bindings"
+
+press grave
+sleep 0.5
+type_text "bind z +forward"
+press Return
+type_text "unbind w"
+press Return
+press grave
+sleep 0.5
+moves z || fail "first run: Z flies once bound"
+moves w && fail "first run: W still flies after unbind"
+press grave
+sleep 0.5
+type_text "quit"
+press Return
+wait_exit 10
+expect "[ $APP_STATUS = 0 ]" "first run: exit status"
+grep -qx 'bind z "+forward"' "$WORK/.console_binds" || fail "Z's binding in the file"
+grep -q '^bind w ' "$WORK/.console_binds" && fail "W's binding still in the file"
+
+start_app
+wait_window
+wait_terrain
+moves z || fail "second run: Z flies"
+moves w && fail "second run: W does nothing"
+
+# A key's output shows at the top-left while the console is closed, and is
+# gone after its time; a query changes nothing else.
+press grave
+sleep 0.5
+type_text "bind f5 lighting"
+press Return
+press grave
+sleep 4
+shot quiet
+press F5
+sleep 0.3
+shot notified
+expect "[ $(notify_ink notified) -gt 100 ]" "F5's output at the top-left ($(notify_ink notified) pixels of ink)"
+expect "[ $(differing quiet notified 400 0 624 768) = 0 ]" "nothing else changed by F5"
+sleep 3.5
+shot expired
+expect "[ $(differing quiet expired) = 0 ]" "F5's output gone after its time"
+
+press grave
+sleep 0.5
+type_text "bind.reset"
+press Return
+press grave
+sleep 0.5
+moves w || fail "second run: W flies again after bind.reset"
+moves z && fail "second run: Z does nothing after bind.reset"
+press Escape
+wait_exit 10
+expect "[ $APP_STATUS = 0 ]" "second run: exit status"
+grep -qx 'bind w "+forward"' "$WORK/.console_binds" || fail "defaults back in the file"
+echo "ok"
