@@ -124,6 +124,8 @@ void DropConsole::Init()
     }
     SettingsLoad("");
     HistoryLoad("");
+    // The history's echoes are last run's lines, not news for the scene.
+    notify.Clear();
     LoadBindings(*this);
 
     // Only a readable file: a directory of that name opens but reads nothing,

@@ -6,6 +6,8 @@
 #include "console/SDLInput.h"
 #include "tests/common/TestEvents.h"
 
+#include <fstream>
+
 using namespace render_test;
 
 namespace {
@@ -193,4 +195,15 @@ TEST(Notify, FilledOverAWireframeSceneStateKept)
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
+}
+
+// The history read at start echoes last run's lines into the log; they are
+// not shown over the scene.
+TEST(Notify, NotTheHistoryReadAtStart)
+{
+    std::ofstream(".cvar_history") << "console.notify.lines\nfind notify\n";
+    DropConsole& con = Console();
+    EXPECT_TRUE(con.notify.lines.empty());
+    DrawFrame(con);
+    EXPECT_EQ(NotifyRow(0), "");
 }

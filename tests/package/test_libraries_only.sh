@@ -18,7 +18,9 @@ cmake --build "$WORK/build" -j2 >"$WORK/build.log" 2>&1 || fail "build: $(cat "$
 cmake --install "$WORK/build" --prefix "$WORK/prefix" >"$WORK/install.log" 2>&1 ||
     fail "install: $(cat "$WORK/install.log")"
 
-expected="include/console/DropConsole.h
+expected="include/console/Bindings.h
+include/console/DropConsole.h
+include/console/Notify.h
 include/console/Stopwatch.h
 include/cvars/CVar.h
 include/cvars/CVarFile.h
