@@ -18,44 +18,14 @@
 using ConsoleVars::CommandFunction;
 using ConsoleVars::RegisterCVar;
 
-// The commands of a ';' chain, blanks around each removed; a ';' inside
-// quotes does not chain.
-static std::vector<std::string> SplitCommands(const std::string& text)
-{
-    std::vector<std::string> commands;
-    std::string command;
-    bool quoted = false;
-    for (size_t i = 0; i <= text.size(); i++) {
-        const char c = i < text.size() ? text[i] : ';';
-        if (c == '"')
-            quoted = !quoted;
-        if (c == ';' && !quoted) {
-            DropConsole::Trim(command);
-            if (command.find_first_not_of(' ') != std::string::npos)
-                commands.push_back(command);
-            command.clear();
-        } else {
-            command += c;
-        }
-    }
-    return commands;
-}
-
 // A key's commands as if typed: their output goes to the log, but a key
 // press is not typing, so neither the history nor the echo of the command
 // line gets a line.
 static void RunBoundCommands(DropConsole& console, const std::string& text)
 {
-    const std::string left = console.lineLeft, right = console.lineRight;
     const bool outer = console.bRunningBinding;
     console.bRunningBinding = true;
-    for (const std::string& command : SplitCommands(text)) {
-        console.lineLeft = command;
-        console.lineRight.clear();
-        console.ExecuteCommandLine(true);
-    }
-    console.lineLeft = left;
-    console.lineRight = right;
+    console.ExecuteText(text);
     console.bRunningBinding = outer;
 }
 
@@ -64,7 +34,7 @@ static void RunBoundCommands(DropConsole& console, const std::string& text)
 static std::vector<std::string> PlusWords(const std::string& text)
 {
     std::vector<std::string> words;
-    for (const std::string& command : SplitCommands(text)) {
+    for (const std::string& command : DropConsole::SplitCommands(text)) {
         const std::string word = command.substr(0, command.find(' '));
         if (word.size() > 1 && word[0] == '+')
             words.push_back(word);

@@ -4,6 +4,7 @@
 //   ConsoleHelp, DropConsole::Help   help file or default help; per-name help
 //   ConsoleSave, ConsoleLoad         variable files (also used for settings)
 //   Console*History*, Console*Settings*, ConsoleScript*   file wrappers
+//   ConsoleEcho, ConsoleWait         the command language's echo and wait
 // Every command acts on CurrentConsole; a null argument pointer counts as no
 // arguments.
 #include "console/Builtins.h"
@@ -46,6 +47,14 @@ void RegisterBuiltinCommands()
     RegisterCVar<CommandFunction>("script.run", ConsoleScriptRun, "No help available");
     RegisterCVar<CommandFunction>("script.save", ConsoleScriptSave, "No help available");
     RegisterCVar<CommandFunction>("script.load", ConsoleScriptLoad, "No help available");
+    RegisterCVar<CommandFunction>("echo", ConsoleEcho, "echo TEXT prints TEXT.");
+    RegisterCVar<CommandFunction>("alias", ConsoleAlias, "alias NAME \"COMMANDS\" makes NAME run COMMANDS (separated by ;); alias NAME shows it; alias alone lists every alias.");
+    RegisterCVar<CommandFunction>("unalias", ConsoleUnalias, "unalias NAME removes the alias NAME.");
+    RegisterCVar<CommandFunction>("toggle", ConsoleToggle, "toggle NAME flips a bool or int between 0 and 1; toggle NAME V1 V2 ... sets the value after the current one.");
+    RegisterCVar<CommandFunction>("increment", ConsoleIncrement, "increment NAME STEP [MIN MAX] adds STEP to an int or float, wrapping between MIN and MAX.");
+    RegisterCVar<CommandFunction>("reset", ConsoleReset, "reset NAME sets NAME back to its default.");
+    RegisterCVar<CommandFunction>("changed", ConsoleChanged, "Lists the variables that differ from their defaults.");
+    RegisterCVar<CommandFunction>("wait", ConsoleWait, "wait [N] runs the rest of the line N frames later (default 1, at most 1000).");
 }
 
 // The console the commands act on, or null after telling the developer.
@@ -157,9 +166,13 @@ bool ConsoleFind(std::vector<std::string>* args)
     DropConsole* console = Console();
     if (!console)
         return false;
-    for (const std::string& text : Args(args))
+    for (const std::string& text : Args(args)) {
         for (const std::string& name : ConsoleVars::GetTrie().NamesContaining(text))
             console->Printf("%s", name.c_str());
+        for (const auto& alias : console->aliases)
+            if (alias.first.find(text) != std::string::npos)
+                console->Printf("%s", alias.first.c_str());
+    }
     return true;
 }
 
@@ -259,3 +272,51 @@ bool ConsoleScriptShow(std::vector<std::string>*) { return Always(&DropConsole::
 bool ConsoleScriptRun(std::vector<std::string>* args) { return WithFile(&DropConsole::ScriptRun, args); }
 bool ConsoleScriptSave(std::vector<std::string>* args) { return WithFile(&DropConsole::ScriptSave, args); }
 bool ConsoleScriptLoad(std::vector<std::string>* args) { return WithFile(&DropConsole::ScriptLoad, args); }
+
+std::string JoinArgs(const std::vector<std::string>& args, size_t first)
+{
+    std::string text;
+    for (size_t i = first; i < args.size(); ++i) {
+        if (i > first)
+            text += ' ';
+        text += args[i];
+    }
+    return text;
+}
+
+// The words were split at every blank, so joining them gives the text as
+// typed. Not through Printf: a long text is not cut.
+bool ConsoleEcho(std::vector<std::string>* args)
+{
+    DropConsole* console = Console();
+    if (!console)
+        return false;
+    console->AddLine(JoinArgs(Args(args), 0), Log, true);
+    return true;
+}
+
+// The sequence running the wait stops after it (see RunSequence).
+bool ConsoleWait(std::vector<std::string>* args)
+{
+    DropConsole* console = Console();
+    if (!console)
+        return false;
+    const std::vector<std::string>& words = Args(args);
+    int frames = 1;
+    if (words.size() > 1) {
+        console->PrintError("wait: too many arguments (usage: wait [N])");
+        return false;
+    }
+    if (words.size() == 1) {
+        char* end = nullptr;
+        const long read = strtol(words[0].c_str(), &end, 10);
+        if (words[0].empty() || *end != '\0' || read < 0 || read > 1000) {
+            console->PrintError("wait: \"%s\" is not a number of frames from 0 to 1000 (usage: wait [N])",
+                                words[0].c_str());
+            return false;
+        }
+        frames = (int)read;
+    }
+    console->nWaitFrames = frames;
+    return true;
+}

@@ -1,6 +1,8 @@
 // The console's built-in commands, registered once per process by Init.
 #pragma once
 
+#include "cvars/CVar.h"
+
 #include <string>
 #include <vector>
 
@@ -24,6 +26,25 @@ bool ConsoleScriptShow(std::vector<std::string>* args);
 bool ConsoleScriptRun(std::vector<std::string>* args);
 bool ConsoleScriptSave(std::vector<std::string>* args);
 bool ConsoleScriptLoad(std::vector<std::string>* args);
+
+// The command language's commands (Builtins.cpp, Aliases.cpp, ValueCommands.cpp).
+bool ConsoleEcho(std::vector<std::string>* args);
+bool ConsoleAlias(std::vector<std::string>* args);
+bool ConsoleUnalias(std::vector<std::string>* args);
+bool ConsoleToggle(std::vector<std::string>* args);
+bool ConsoleIncrement(std::vector<std::string>* args);
+bool ConsoleReset(std::vector<std::string>* args);
+bool ConsoleChanged(std::vector<std::string>* args);
+bool ConsoleWait(std::vector<std::string>* args);
+
+// Execute.cpp. The text without the double quotes that enclose all of it;
+// the type of a variable as its messages name it (int, float, bool, string,
+// colour, command); whether it is an int, float or bool.
+std::string Unquoted(const std::string& text);
+const char* TypeWord(const ConsoleVars::CVar& record);
+bool NumberOrBool(const ConsoleVars::CVar& record);
+// The arguments as typed: joined again at the blanks they were split at.
+std::string JoinArgs(const std::vector<std::string>& args, size_t first);
 
 // The names added after the program's: console.notify.lines and .time,
 // bind, unbind, unbindall, bind.reset, bindlist, condump. Init registers

@@ -100,7 +100,8 @@ bool DropConsole::ScriptLoad(const std::string& fileName)
 
 // Each line goes through ExecuteCommandLine as if typed: run (scripts) or only
 // entered into the history (execute false). A file named inside another file
-// being read is skipped.
+// being read is skipped. Lines after a wait run when it ends, each entering
+// the history then.
 bool DropConsole::_LoadExecuteHistory(const std::string& fileName, bool execute)
 {
     if (fileName.empty()) {
@@ -123,15 +124,22 @@ bool DropConsole::_LoadExecuteHistory(const std::string& fileName, bool execute)
 
     // A read that meets the end of the file (no final line break) or a line
     // too long for the buffer leaves the stream not good and ends the loop.
+    // Once a line waits, the lines after it wait behind it.
     char line[1024];
+    CommandSequence* waiting = nullptr;
     while (file.good()) {
         file.getline(line, sizeof(line));
         if (!file.good())
             break;
+        if (waiting) {
+            waiting->commands.push_back(PendingCommand{PendingCommand::Line, line, 0});
+            continue;
+        }
         lineLeft = line;
         lineRight.clear();
         ExecuteCommandLine(execute);
         lineLeft.clear();
+        waiting = pLineWaiting;
     }
     bFileBusy = false;
     return true;
@@ -157,14 +165,21 @@ bool DropConsole::ScriptRun(const std::string& fileName)
     replaying = true;
     // A replayed line may change the buffer (script.record.start empties it),
     // so the count is taken once and every index checked before use.
+    // Once a line waits, the lines after it wait behind it.
     const int count = (int)scriptLines.size();
+    CommandSequence* waiting = nullptr;
     for (int i = count - 1; i >= 0; i--) {
         if (i >= (int)scriptLines.size() || scriptLines[i].kind != Command)
             continue;
+        if (waiting) {
+            waiting->commands.push_back(PendingCommand{PendingCommand::Line, scriptLines[i].text, 0});
+            continue;
+        }
         lineLeft = scriptLines[i].text;
         lineRight.clear();
         ExecuteCommandLine(true);
         lineLeft.clear();
+        waiting = pLineWaiting;
     }
     replaying = false;
     bIsRecording = wasRecording;

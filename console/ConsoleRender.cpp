@@ -360,6 +360,7 @@ static void DrawText(DropConsole& con, int H)
 void DropConsole::RenderConsole()
 {
     CheckInit();
+    AdvanceFrame(); // before drawing: what waiting commands print shows now
     if (!bIsOpen && !bIsAnimating) {
         DrawNotifyLines(*this);
         return;

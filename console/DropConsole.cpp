@@ -82,6 +82,7 @@ DropConsole::~DropConsole()
     if (initialised) {
         HistorySave("");
         SettingsSave("");
+        AliasesSave(".console_aliases");
         SaveBindings(*this);
     }
 }
@@ -126,6 +127,7 @@ void DropConsole::Init()
     HistoryLoad("");
     // The history's echoes are last run's lines, not news for the scene.
     notify.Clear();
+    AliasesLoad(".console_aliases");
     LoadBindings(*this);
 
     // Only a readable file: a directory of that name opens but reads nothing,

@@ -11,11 +11,15 @@
 //   ...after drawing the scene, before the swap:  console.RenderConsole();
 //
 // The console draws into the current OpenGL context and viewport. It reads
-// and writes its files (.cvar_history, .console_settings, scripts) in the
-// working directory; the destructor saves the history and the settings.
+// and writes its files (.cvar_history, .console_settings, .console_aliases,
+// scripts) in the working directory; the destructor saves the history, the
+// settings and the aliases.
 //
 //   DropConsole.cpp   construction, Init, AddLine, Printf/PrintHelp/PrintError
-//   Execute.cpp       ExecuteCommandLine, CallCommand, Trim
+//   Execute.cpp       ExecuteCommandLine, ExecuteText, SplitCommands, aliases
+//                     and wait as they run, AdvanceFrame, CallCommand, Trim
+//   Aliases.cpp       alias and unalias, the alias file
+//   ValueCommands.cpp toggle, increment, reset, changed
 //   LineEdit.cpp      keys, cursor, words, kill and yank, paste, history browsing,
 //                     scroll-back, clearing, TabComplete (names and file names)
 //   ReverseSearch.cpp Ctrl+R: incremental search of the command history
@@ -35,6 +39,8 @@
 
 #include <cstdarg>
 #include <deque>
+#include <list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -68,6 +74,24 @@ struct ConsoleTextCache {
     unsigned long long key;   // fingerprint of what was drawn; see TextCacheKey
     bool valid;               // the texture holds the rows of `key`
     int redraws;              // times the rows were drawn into the texture
+};
+
+// The command language: a command that has yet to run, and the commands of
+// one line (or script) that wait for a later frame.
+struct PendingCommand {
+    enum Kind { Part, Line, AliasEcho };
+    Kind kind;        // Part: one command; Line: a script line not yet in the
+                      // history, split when it runs; AliasEcho: the Function
+                      // echo of an alias once its commands ran
+    std::string text;
+    int depth;        // alias nesting of a Part (0: typed or script line)
+};
+
+struct CommandSequence {
+    std::deque<PendingCommand> commands;
+    unsigned long long resumeFrame; // runs on by the AdvanceFrame that reaches it
+    int aliasCommands;              // commands aliases added to the current line
+    bool waiting;                   // stopped at a wait
 };
 
 class DropConsole {
@@ -135,7 +159,8 @@ public:
     // commands; the first console constructed is CurrentConsole. A second
     // console in one process throws CVarNameTaken.
     DropConsole();
-    // Saves the history and the settings if the console was ever initialised.
+    // Saves the history, the settings and the aliases if the console was ever
+    // initialised.
     ~DropConsole();
 
     // Initialises on first use with a viewport (loads settings and history,
@@ -162,6 +187,7 @@ public:
     float ConsoleHeight();
     // Draws the band over whatever is drawn, in the current viewport; call
     // once per frame after the scene. Leaves the GL state as it found it.
+    // Each call is a frame for "wait" (see AdvanceFrame).
     void RenderConsole();
 
     // LineEdit.cpp
@@ -237,6 +263,36 @@ public:
     // Helpers of the above
     void AddFormatted(LineKind kind, const char* format, va_list args);
     void RemoveOwnScriptEntries();
+
+    // The command language (Execute.cpp, Aliases.cpp). A line holds commands
+    // separated by ';' outside double quotes; an alias runs its text as if
+    // typed; "wait N" holds the rest of the line (and of a script) for N frames.
+    std::map<std::string, std::string> aliases; // name -> commands, byte order
+    std::list<CommandSequence> waitingCommands;  // in the order they began waiting
+    unsigned long long nFrame = 0;               // frames counted by AdvanceFrame
+    int nWaitFrames = 0;          // set by the wait command for the running sequence
+    CommandSequence* pLineWaiting = nullptr; // what the last line left waiting; null: none
+
+    // Runs text as a typed line runs (chained commands, aliases, wait; the
+    // same echoes and errors) without entering it into the command history.
+    // For programs that run commands of their own, such as key bindings.
+    // Returns whether every command that ran succeeded.
+    bool ExecuteText(const std::string& text);
+    // Counts a frame and runs the commands whose wait ends with it.
+    // RenderConsole calls it first thing; a program that does not call
+    // RenderConsole every frame calls it on the frames without.
+    void AdvanceFrame();
+    // The commands of a line: split at ';' outside double quotes, each
+    // trimmed, empty ones left out. A line without such ';' is one command,
+    // as Trim leaves it.
+    static std::vector<std::string> SplitCommands(const std::string& line);
+    // The alias file, one `alias NAME "COMMANDS"` a line: Init loads
+    // .console_aliases, the destructor saves it. Errors are Error lines.
+    bool AliasesLoad(const std::string& fileName);
+    bool AliasesSave(const std::string& fileName);
+    // Runs the sequence's commands until one waits (sequence.waiting) or
+    // none is left; returns whether every command that ran succeeded.
+    bool RunSequence(CommandSequence& sequence);
 
     // Key bindings (Bindings.cpp). Keys are BindKey codes.
     KeyBindings bindings;

@@ -1,14 +1,21 @@
-// Command execution: one console line becomes a query, an assignment or a
-// command call.
+// Command execution: a console line becomes commands, each a query, an
+// assignment, an alias or a command call.
 //
-//   ExecuteCommandLine  history line, then query / assignment / call / error
+//   ExecuteCommandLine  history line, then the line's commands
+//   ExecuteText         the commands of a text, without the history
+//   SplitCommands       ';' outside double quotes
+//   RunSequence         pending commands in order until a wait
+//   AdvanceFrame        a frame: waiting commands whose time came run on
+//   ExecuteCommand      one command: query / alias / call / assignment / error
+//   CallAlias           an alias's commands queued in its place
 //   ExecuteAssignment   "name = value"
 //   CallCommand         splits the arguments and calls the command function
 //   Trim                strips leading and trailing blanks
 //
 // With execute false (history loading) every line still enters the history
-// and the echoes are written, but nothing is set or called and no error is
-// printed.
+// and the echoes are written, but nothing is set or called, no alias runs
+// and no error is printed.
+#include "console/Builtins.h"
 #include "console/DropConsole.h"
 
 using ConsoleVars::CVar;
@@ -16,6 +23,12 @@ using ConsoleVars::GetTrie;
 using ConsoleVars::IsCommand;
 using ConsoleVars::RecordOf;
 using ConsoleVars::TrieNode;
+
+// How deep aliases may call aliases, and how many commands aliases may add
+// to one line in all: aliases that each call another twice would otherwise
+// run 2^32 commands within the depth limit.
+static const int kMaxAliasDepth = 32;
+static const int kMaxAliasCommands = 10000;
 
 // Only the space counts as a blank; a line of blanks only stays as it is, so
 // that it still reaches the history and the function-not-found message.
@@ -28,8 +41,67 @@ void DropConsole::Trim(std::string& text)
     text = text.substr(first, last - first + 1);
 }
 
+std::vector<std::string> DropConsole::SplitCommands(const std::string& line)
+{
+    std::vector<std::string> commands;
+    std::string text = line;
+    Trim(text);
+    bool quoted = false;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] == '"')
+            quoted = !quoted;
+        if (i < text.size() && (text[i] != ';' || quoted))
+            continue;
+        if (start == 0 && i == text.size()) { // no separator: the line as it is
+            if (!text.empty())
+                commands.push_back(text);
+            break;
+        }
+        std::string command = text.substr(start, i - start);
+        Trim(command);
+        if (command.find_first_not_of(' ') != std::string::npos)
+            commands.push_back(command);
+        start = i + 1;
+    }
+    return commands;
+}
+
+// The quotes come off only when they enclose the whole text: "a;b" gives
+// a;b, but "a" "b" stays as it is.
+std::string Unquoted(const std::string& text)
+{
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"' &&
+        text.find('"', 1) == text.size() - 1)
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
+const char* TypeWord(const CVar& record)
+{
+    using namespace ConsoleVars;
+    if (record.typeName == &TypeNameOf<int>)
+        return "int";
+    if (record.typeName == &TypeNameOf<float>)
+        return "float";
+    if (record.typeName == &TypeNameOf<bool>)
+        return "bool";
+    if (record.typeName == &TypeNameOf<std::string>)
+        return "string";
+    if (record.typeName == &TypeNameOf<GLColor>)
+        return "colour";
+    return "command";
+}
+
+bool NumberOrBool(const CVar& record)
+{
+    const std::string type = TypeWord(record);
+    return type == "int" || type == "float" || type == "bool";
+}
+
 // "name = value": the echo shows what the variable holds afterwards, so a
-// value its type cannot read is not mistaken for one that was taken.
+// value its type cannot read is not mistaken for one that was taken; such a
+// value also gets an Error line (colours read every text, strings any word).
 static bool ExecuteAssignment(DropConsole& console, const std::string& line,
                               size_t equals, bool execute)
 {
@@ -42,6 +114,7 @@ static bool ExecuteAssignment(DropConsole& console, const std::string& line,
         return false;
     }
     DropConsole::Trim(value);
+    value = Unquoted(value);
 
     TrieNode* const leaf = GetTrie().Find(name);
     if (!leaf) {
@@ -50,58 +123,200 @@ static bool ExecuteAssignment(DropConsole& console, const std::string& line,
         return false;
     }
     CVar* const record = RecordOf(leaf);
-    if (execute && !IsCommand(leaf)) {
-        record->SetFromText(value);
-        value = record->ValueText();
+    if (!execute || IsCommand(leaf)) {
+        console.AddLine(name + " = " + value, Log, true);
+        return true;
     }
-    console.AddLine(name + " = " + value, Log, true);
+    const bool read = record->SetFromText(value);
+    console.AddLine(name + " = " + record->ValueText(), Log, true);
+    if (read || !NumberOrBool(*record))
+        return true;
+    console.AddLine(name + ": \"" + value + "\" is not a valid " + TypeWord(*record), Error, true);
+    return false;
+}
+
+// The rest of the line (up to the next script line) runs no more.
+static void DropRestOfLine(CommandSequence& sequence)
+{
+    while (!sequence.commands.empty() && sequence.commands.front().kind != PendingCommand::Line)
+        sequence.commands.pop_front();
+}
+
+// The alias's commands go first in the queue, then its Function echo, so that
+// they run in its place, also across a wait.
+static bool CallAlias(DropConsole& console, const std::string& line, const std::string& name,
+                      int depth, CommandSequence& sequence)
+{
+    if (line.size() > name.size()) {
+        console.PrintError("alias %s: takes no arguments", name.c_str());
+        return false;
+    }
+    if (depth >= kMaxAliasDepth) {
+        console.PrintError("alias %s: recursion deeper than %d", name.c_str(), kMaxAliasDepth);
+        DropRestOfLine(sequence);
+        return false;
+    }
+    const std::vector<std::string> commands = DropConsole::SplitCommands(console.aliases[name]);
+    sequence.aliasCommands += (int)commands.size() + 1;
+    if (sequence.aliasCommands > kMaxAliasCommands) {
+        console.PrintError("alias %s: more than %d commands from aliases in one line", name.c_str(),
+                           kMaxAliasCommands);
+        DropRestOfLine(sequence);
+        return false;
+    }
+    sequence.commands.push_front(PendingCommand{PendingCommand::AliasEcho, name, depth});
+    for (auto it = commands.rbegin(); it != commands.rend(); ++it)
+        sequence.commands.push_front(PendingCommand{PendingCommand::Part, *it, depth + 1});
     return true;
 }
 
-bool DropConsole::ExecuteCommandLine(bool execute)
+// Whether the text after a command's name is an assignment to it ("cmd = 5"
+// is echoed, as for any name) rather than its arguments.
+static bool AssignsTo(const std::string& line, size_t blank)
 {
-    std::string line = lineLeft + lineRight;
-    Trim(line);
-    if (!line.empty())
-        AddLine(line, Command, false);
+    const size_t next = line.find_first_not_of(' ', blank);
+    return next != std::string::npos && line[next] == '=';
+}
 
+// One command, as if typed alone. sequence null: history loading.
+static bool ExecuteCommand(DropConsole& console, const std::string& line, int depth,
+                           CommandSequence* sequence)
+{
+    const bool execute = sequence != nullptr;
     ConsoleVars::Trie& trie = GetTrie();
     if (TrieNode* const leaf = trie.Find(line)) {
         bool ok = true;
         if (IsCommand(leaf)) {
-            ok = CallCommand(line, RecordOf(leaf), execute);
-            AddLine(line, Function, true);
+            ok = console.CallCommand(line, RecordOf(leaf), execute);
+            console.AddLine(line, Function, true);
         } else {
-            AddLine(line + " = " + RecordOf(leaf)->ValueText(), Log, true);
+            console.AddLine(line + " = " + RecordOf(leaf)->ValueText(), Log, true);
         }
+        return ok;
+    }
+
+    const size_t blank = line.find(' ');
+    const std::string first = line.substr(0, blank);
+    TrieNode* const firstLeaf = trie.Find(first);
+    if (execute && !firstLeaf && console.aliases.count(first))
+        return CallAlias(console, line, first, depth, *sequence);
+    if (blank != std::string::npos && IsCommand(firstLeaf) && !AssignsTo(line, blank)) {
+        const bool ok = console.CallCommand(line, RecordOf(firstLeaf), execute);
+        console.AddLine(line, Function, true);
         return ok;
     }
 
     const size_t equals = line.find('=');
     if (equals != std::string::npos)
-        return ExecuteAssignment(*this, line, equals, execute);
+        return ExecuteAssignment(console, line, equals, execute);
 
-    const size_t blank = line.find(' ');
     if (blank != std::string::npos) {
-        const std::string name = line.substr(0, blank);
-        TrieNode* const leaf = trie.Find(name);
-        if (leaf && IsCommand(leaf)) {
-            const bool ok = CallCommand(line, RecordOf(leaf), execute);
-            AddLine(line, Function, true);
-            return ok;
-        }
         if (execute)
-            AddLine("-console: " + name + ": function not found", Error, true);
+            console.AddLine("-console: " + first + ": function not found", Error, true);
         return false;
     }
+    if (execute)
+        console.AddLine("-console: " + line + ": command not found", Error, true);
+    return false;
+}
 
-    if (line.empty()) {
-        AddLine(" ", Log, true);
+// A line's own part: trimmed, entered into the history, split. A line with
+// no command shows an empty row.
+static std::vector<std::string> EnterLine(DropConsole& console, std::string line)
+{
+    DropConsole::Trim(line);
+    if (!line.empty())
+        console.AddLine(line, Command, false);
+    std::vector<std::string> commands = DropConsole::SplitCommands(line);
+    if (commands.empty())
+        console.AddLine(" ", Log, true);
+    return commands;
+}
+
+bool DropConsole::RunSequence(CommandSequence& sequence)
+{
+    bool ok = true;
+    sequence.waiting = false;
+    while (!sequence.commands.empty()) {
+        PendingCommand command = std::move(sequence.commands.front());
+        sequence.commands.pop_front();
+        if (command.kind == PendingCommand::AliasEcho) {
+            AddLine(command.text, Function, true);
+            continue;
+        }
+        if (command.kind == PendingCommand::Line) {
+            const std::vector<std::string> commands = EnterLine(*this, command.text);
+            sequence.aliasCommands = 0;
+            for (auto it = commands.rbegin(); it != commands.rend(); ++it)
+                sequence.commands.push_front(PendingCommand{PendingCommand::Part, *it, 0});
+            continue;
+        }
+        nWaitFrames = 0;
+        ok = ExecuteCommand(*this, command.text, command.depth, &sequence) && ok;
+        if (nWaitFrames > 0) {
+            sequence.resumeFrame = nFrame + (unsigned long long)nWaitFrames;
+            sequence.waiting = true;
+            nWaitFrames = 0;
+            return ok;
+        }
+    }
+    return ok;
+}
+
+// A sequence that waits is kept; pLineWaiting tells a script reader to queue
+// its remaining lines behind it.
+static bool RunCommands(DropConsole& console, const std::vector<std::string>& commands)
+{
+    CommandSequence sequence{{}, 0, 0, false};
+    for (const std::string& command : commands)
+        sequence.commands.push_back(PendingCommand{PendingCommand::Part, command, 0});
+    const bool ok = console.RunSequence(sequence);
+    console.pLineWaiting = nullptr;
+    if (sequence.waiting) {
+        console.waitingCommands.push_back(std::move(sequence));
+        console.pLineWaiting = &console.waitingCommands.back();
+    }
+    return ok;
+}
+
+bool DropConsole::ExecuteCommandLine(bool execute)
+{
+    const std::vector<std::string> commands = EnterLine(*this, lineLeft + lineRight);
+    if (commands.empty()) {
+        pLineWaiting = nullptr;
         return true;
     }
     if (execute)
-        AddLine("-console: " + line + ": command not found", Error, true);
-    return false;
+        return RunCommands(*this, commands);
+    bool ok = true;
+    for (const std::string& command : commands)
+        ok = ExecuteCommand(*this, command, 0, nullptr) && ok;
+    pLineWaiting = nullptr;
+    return ok;
+}
+
+bool DropConsole::ExecuteText(const std::string& text)
+{
+    CheckInit();
+    return RunCommands(*this, SplitCommands(text));
+}
+
+// Sequences that wait again are put at the end with a later frame, so each
+// runs at most once per frame.
+void DropConsole::AdvanceFrame()
+{
+    ++nFrame;
+    for (auto it = waitingCommands.begin(); it != waitingCommands.end();) {
+        if (it->resumeFrame > nFrame) {
+            ++it;
+            continue;
+        }
+        CommandSequence sequence = std::move(*it);
+        it = waitingCommands.erase(it);
+        RunSequence(sequence);
+        if (sequence.waiting)
+            waitingCommands.push_back(std::move(sequence));
+    }
 }
 
 // Arguments are the words after the first blank, split at every blank, so

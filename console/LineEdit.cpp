@@ -599,11 +599,21 @@ void DropConsole::TabComplete()
     Trim(lineLeft);
     ConsoleVars::Trie& trie = GetTrie();
     TrieNode* const node = trie.FindSubStr(lineLeft);
-    if (!node)
+
+    // Aliases that begin with the line are candidates too, as leaves of their
+    // own that point at the alias command's record: they list with the commands.
+    std::deque<TrieNode> aliasLeaves;
+    const TrieNode* const aliasCommand = trie.Find("alias");
+    for (auto it = aliases.lower_bound(lineLeft);
+         it != aliases.end() && it->first.compare(0, lineLeft.size(), lineLeft) == 0; ++it) {
+        aliasLeaves.emplace_back(it->first);
+        aliasLeaves.back().data = aliasCommand ? aliasCommand->data : nullptr;
+    }
+    if (!node && aliasLeaves.empty())
         return;
 
     // A whole name: a variable shows its value, a command stays as it is.
-    if (node->kind == ConsoleVars::Leaf || node->children.empty()) {
+    if (node && (node->kind == ConsoleVars::Leaf || node->children.empty())) {
         const TrieNode* const leaf = trie.Find(lineLeft);
         if (leaf && !IsCommand(leaf))
             lineLeft += " = " + RecordOf(leaf)->ValueText();
@@ -611,6 +621,8 @@ void DropConsole::TabComplete()
     }
 
     std::vector<TrieNode*> leaves = trie.CollectLeaves(node);
+    for (TrieNode& alias : aliasLeaves)
+        leaves.push_back(&alias);
     if (leaves.empty())
         return;
     if (leaves.size() == 1) {
@@ -622,10 +634,12 @@ void DropConsole::TabComplete()
     const std::vector<CompletionEntry> entries = GroupCandidates(leaves);
     PrintListing(*this, entries);
 
-    // Extend the line along the chain of single-child nodes: every candidate
-    // shares those characters.
-    size_t extension = 0;
-    for (const TrieNode* at = node; at->children.size() == 1; at = at->children.front())
-        ++extension;
-    lineLeft = entries[0].text.substr(0, lineLeft.size() + extension);
+    // Extend the line by what every candidate shares (sorted by
+    // GroupCandidates: the first and the last bound it).
+    const std::string& first = leaves.front()->key;
+    const std::string& last = leaves.back()->key;
+    size_t common = lineLeft.size();
+    while (common < first.size() && common < last.size() && first[common] == last[common])
+        ++common;
+    lineLeft = first.substr(0, common);
 }

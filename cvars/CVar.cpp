@@ -35,20 +35,24 @@ template <typename T> std::string ToText(const void* value)
 
 // A failed extraction writes 0 or the type's limit into its target, so the
 // number is read into a temporary and stored only when it was read cleanly.
-template <typename T> void FromText(void* value, const std::string& text)
+template <typename T> bool FromText(void* value, const std::string& text)
 {
     std::istringstream in(text);
     T read;
-    if (in >> read)
-        *static_cast<T*>(value) = read;
+    if (!(in >> read))
+        return false;
+    *static_cast<T*>(value) = read;
+    return true;
 }
 
-template <> void FromText<bool>(void* value, const std::string& text)
+template <> bool FromText<bool>(void* value, const std::string& text)
 {
     std::istringstream in(text);
     int read;
-    if ((in >> read) && (read == 0 || read == 1))
-        *static_cast<bool*>(value) = read == 1;
+    if (!(in >> read) || (read != 0 && read != 1))
+        return false;
+    *static_cast<bool*>(value) = read == 1;
+    return true;
 }
 
 // 0..1 to 0..255, truncated toward zero. Saturates where the product leaves
@@ -77,7 +81,7 @@ template <> std::string ToText<GLColor>(const void* value)
 
 // Always overwrites the colour: components that the pattern does not reach
 // become 0. No clamping.
-template <> void FromText<GLColor>(void* value, const std::string& text)
+template <> bool FromText<GLColor>(void* value, const std::string& text)
 {
     char buffer[1024];
     const size_t length = text.size() < 1023 ? text.size() : 1023;
@@ -92,6 +96,7 @@ template <> void FromText<GLColor>(void* value, const std::string& text)
     c.g = static_cast<float>(g / 255.0);
     c.b = static_cast<float>(b / 255.0);
     c.a = static_cast<float>(a / 255.0);
+    return true;
 }
 
 template <> std::string ToText<CommandFunction>(const void*)
@@ -99,7 +104,7 @@ template <> std::string ToText<CommandFunction>(const void*)
     return std::string();
 }
 
-template <> void FromText<CommandFunction>(void*, const std::string&) {}
+template <> bool FromText<CommandFunction>(void*, const std::string&) { return true; }
 
 void (*NoteHandler)(const std::string& text) = nullptr;
 
@@ -131,17 +136,39 @@ template <typename T> static void ClampNumber(const CVar& var, T& value)
 template <> void KeepInBounds<int>(const CVar& var, int& value) { ClampNumber(var, value); }
 template <> void KeepInBounds<float>(const CVar& var, float& value) { ClampNumber(var, value); }
 
-// The text is read straight into the value, as for a variable without bounds
-// or callback; the value before is kept so that the callback hears only of
-// real changes.
-template <typename T> static void SetTyped(CVar& var, const std::string& text)
+// After a change to the stored value: bounds, then the callback if the value
+// differs from the one before.
+template <typename T> static void Changed(CVar& var, const T& before)
 {
     T& stored = *static_cast<T*>(var.value);
-    const T before = stored;
-    var.fromText(&stored, text);
     KeepInBounds<T>(var, stored);
     if (var.onChange && !SameValue(before, stored))
         reinterpret_cast<void (*)(const T&)>(var.onChange)(stored);
+}
+
+// The text is read straight into the value, as for a variable without bounds
+// or callback; the value before is kept so that the callback hears only of
+// real changes.
+template <typename T> static bool SetTyped(CVar& var, const std::string& text)
+{
+    T& stored = *static_cast<T*>(var.value);
+    const T before = stored;
+    const bool read = var.fromText(&stored, text);
+    Changed<T>(var, before);
+    return read;
+}
+
+template <typename T> static void ResetTyped(CVar& var)
+{
+    T& stored = *static_cast<T*>(var.value);
+    const T before = stored;
+    stored = *static_cast<const T*>(var.defaultValue);
+    Changed<T>(var, before);
+}
+
+template <typename T> static bool IsDefaultTyped(const CVar& var)
+{
+    return SameValue(*static_cast<const T*>(var.value), *static_cast<const T*>(var.defaultValue));
 }
 
 template <typename T>
@@ -153,6 +180,7 @@ CVar* CreateCVar(const std::string& name, const T& value, const std::string& hel
     CVar* const record = new CVar;
     record->name = name;
     record->value = new T(value);
+    record->defaultValue = new T(value);
     record->help = help;
     record->typeName = &TypeNameOf<T>;
     record->toText = &ToText<T>;
@@ -161,6 +189,8 @@ CVar* CreateCVar(const std::string& name, const T& value, const std::string& hel
     record->onChange = nullptr;
     record->bounded = false;
     record->minValue = record->maxValue = 0.0;
+    record->isDefault = &IsDefaultTyped<T>;
+    record->resetToDefault = &ResetTyped<T>;
     return record;
 }
 
@@ -233,9 +263,9 @@ template std::string ToText<int>(const void*);
 template std::string ToText<float>(const void*);
 template std::string ToText<bool>(const void*);
 template std::string ToText<std::string>(const void*);
-template void FromText<int>(void*, const std::string&);
-template void FromText<float>(void*, const std::string&);
-template void FromText<std::string>(void*, const std::string&);
+template bool FromText<int>(void*, const std::string&);
+template bool FromText<float>(void*, const std::string&);
+template bool FromText<std::string>(void*, const std::string&);
 
 #define CVAR_INSTANTIATE(T)                                                          \
     template std::string TypeNameOf<T>(const void*);                                 \

@@ -33,24 +33,34 @@ struct CVar {
     std::string help;
     std::string (*typeName)(const void* value);
     std::string (*toText)(const void* value);
-    void (*fromText)(void* value, const std::string& text);
+    // False when the text holds no value of the type (the value stays).
+    bool (*fromText)(void* value, const std::string& text);
     // Reads text into the value, keeps it within its bounds and calls the
     // change callback when the value changed (one function per value type).
-    void (*setFromText)(CVar& var, const std::string& text);
+    bool (*setFromText)(CVar& var, const std::string& text);
     void (*onChange)();     // the registrant's callback, void (*)(const T&); null: none
     bool bounded;           // int and float only: kept within [minValue, maxValue]
     double minValue, maxValue;
+    void* defaultValue;     // owned copy of the value it was registered with
+    bool (*isDefault)(const CVar& var);
+    void (*resetToDefault)(CVar& var); // as setFromText: bounds, change callback
 
     std::string ValueText() const { return toText(value); }
+    std::string DefaultText() const { return toText(defaultValue); }
     // Every change by the console, a variable file or a script comes here.
-    void SetFromText(const std::string& text) { setFromText(*this, text); }
+    // Returns false when the text holds no value of the type: the value is
+    // then unchanged (a colour reads every text; a string takes it whole).
+    bool SetFromText(const std::string& text) { return setFromText(*this, text); }
+    // The registered value again, as if set by the console.
+    void ResetToDefault() { resetToDefault(*this); }
+    bool IsDefault() const { return isDefault(*this); }
     std::string TypeName() const { return typeName(value); }
 };
 
 // Text conversions per value type (CVar.cpp defines the six instances).
 template <typename T> std::string TypeNameOf(const void* value);
 template <typename T> std::string ToText(const void* value);
-template <typename T> void FromText(void* value, const std::string& text);
+template <typename T> bool FromText(void* value, const std::string& text);
 
 // Creates the record, storage holding value; throws CVarNameTaken if the name
 // exists. Does not check reserved names (the registry's own settings use it).

@@ -137,13 +137,15 @@ TEST(Complete, EmptyLineListsEveryNameGrouped)
     DropConsole& console = CompleteConsole();
     Check(console, {"", "", "", "",
                     {blank,
-                     V("console   script    "),
-                     C("bind      bind      condump   exit      find      help      load      quit      save      unbind    ")}});
+                     V("console     script      "),
+                     C("alias       bind        bind        changed     condump     echo        exit        find        help        increment   "),
+                     C("load        quit        reset       save        toggle      unalias     unbind      wait        ")}});
     // Tab again prints the listing again.
     Check(console, {"", "", "", "",
                     {blank,
-                     V("console   script    "),
-                     C("bind      bind      condump   exit      find      help      load      quit      save      unbind    ")}});
+                     V("console     script      "),
+                     C("alias       bind        bind        changed     condump     echo        exit        find        help        increment   "),
+                     C("load        quit        reset       save        toggle      unalias     unbind      wait        ")}});
 }
 
 // File names after the commands that take one, from the working directory

@@ -108,18 +108,22 @@ TEST(Execute, LinesAndWhatTheyShow)
         {"test.fail", "", true, false, {Hidden("test.fail"), Echo("test.fail")}},
         // An assignment to a command is echoed and calls nothing.
         {"test.record = 5", "", true, true, {Hidden("test.record = 5"), LogLine("test.record = 5")}},
-        // The echo shows the value held afterwards, not the text typed.
-        {"test.lighting = false", "", true, true,
-         {Hidden("test.lighting = false"), LogLine("test.lighting = 1")}},
+        // The echo shows the value held afterwards, not the text typed; a
+        // value the type cannot read gets an Error line after it.
+        {"test.lighting = false", "", true, false,
+         {Hidden("test.lighting = false"), LogLine("test.lighting = 1"),
+          Err("test.lighting: \"false\" is not a valid bool")}},
         {"test.lighting = 0", "", true, true,
          {Hidden("test.lighting = 0"), LogLine("test.lighting = 0")}},
-        {"console.LineSpacing = seven", "", true, true,
-         {Hidden("console.LineSpacing = seven"), LogLine("console.LineSpacing = 3")}},
-        // Assigning to a name nothing bears fails, also when "=" follows arguments.
+        {"console.LineSpacing = seven", "", true, false,
+         {Hidden("console.LineSpacing = seven"), LogLine("console.LineSpacing = 3"),
+          Err("console.LineSpacing: \"seven\" is not a valid int")}},
+        // Assigning to a name nothing bears fails; "=" in a command's
+        // arguments is an argument.
         {"nosuch.name = 4", "", true, false,
          {Hidden("nosuch.name = 4"), Err("-console: nosuch.name: command not found")}},
-        {"test.record x=1", "", true, false,
-         {Hidden("test.record x=1"), Err("-console: test.record x: command not found")}},
+        {"test.record x=1", "", true, true,
+         {Hidden("test.record x=1"), LogLine("args: [x=1]"), Echo("test.record x=1")}},
         // History loading: echoes as typed, nothing set or called, no errors.
         {"console.LineSpacing = 9", "", false, true,
          {Hidden("console.LineSpacing = 9"), LogLine("console.LineSpacing = 9")}},

@@ -160,14 +160,15 @@ TEST(Notify, NothingFromWhileTheConsoleWasOpen)
 TEST(Notify, TheOutputOfABoundKey)
 {
     DropConsole& con = ClosedConsole();
-    con.lineLeft = "bind f5 console.notify.time";
+    con.lineLeft = "bind f5 \"console.notify.time; echo two\"";
     con.ExecuteCommandLine(true);
     con.lineLeft.clear();
     con.notify.Clear();
     EXPECT_TRUE(ConsoleHandleSDLEvent(con, KeyDown(SDLK_F5)));
     DrawFrame(con);
     EXPECT_EQ(NotifyRow(0), "console.notify.time = 3");
-    EXPECT_EQ(NotifyRow(1), "");
+    EXPECT_EQ(NotifyRow(1), "two");
+    EXPECT_EQ(NotifyRow(2), "");
 }
 
 // Over a wireframe, lit, textured, depth-tested scene the text is drawn filled

@@ -313,3 +313,58 @@ TEST(CVar, BoundsClampWithANote)
     sidesRecord->SetFromText("99");
     EXPECT_EQ(sides, 12);
 }
+
+// SetFromText tells whether the text held a value of the type: the longest
+// valid beginning counts, and a colour or string reads any text.
+TEST(CVar, SetFromTextSaysWhetherItRead)
+{
+    RegisterCVar<int>("r.int", 4);
+    RegisterCVar<float>("r.float", 0.5f);
+    RegisterCVar<bool>("r.bool", false);
+    RegisterCVar<std::string>("r.string", "s");
+    RegisterCVar<GLColor>("r.colour", GLColor{ 0, 0, 0, 0 });
+    const struct {
+        const char* name;
+        const char* text;
+        bool read;
+    } rows[] = {
+        { "r.int", "7 apples", true }, { "r.int", "1.5", true }, { "r.int", "abc", false },
+        { "r.int", "99999999999", false }, { "r.int", "", false },
+        { "r.float", "2e3", true }, { "r.float", "abc", false },
+        { "r.bool", "1", true }, { "r.bool", "2", false }, { "r.bool", "banana", false },
+        { "r.string", "any words", true }, { "r.colour", "red", true },
+    };
+    for (const auto& row : rows) {
+        CVar* const record = RecordOf(GetTrie().Find(row.name));
+        const std::string before = record->ValueText();
+        EXPECT_EQ(record->SetFromText(row.text), row.read) << row.name << " from \"" << row.text << "\"";
+        if (!row.read) {
+            EXPECT_EQ(record->ValueText(), before) << row.name << " from \"" << row.text << "\"";
+        }
+    }
+}
+
+// The registered value (clamped into the bounds) is kept beside the variable;
+// a reset puts it back like a change from text: bounds, callback on a change.
+TEST(CVar, ResetToTheRegisteredValue)
+{
+    int& level = RegisterCVar<int>("r.level", 20, 0, 10, "Level", SeeInt);
+    float& scale = RegisterCVar<float>("r.scale", 0.1234567f);
+    CVar* const levelRecord = RecordOf(GetTrie().Find("r.level"));
+    CVar* const scaleRecord = RecordOf(GetTrie().Find("r.scale"));
+    EXPECT_TRUE(levelRecord->IsDefault());
+    EXPECT_EQ(levelRecord->DefaultText(), "10");
+
+    intsSeen.clear();
+    levelRecord->SetFromText("3");
+    scale = 5.0f; // through the reference: differs as well
+    EXPECT_FALSE(levelRecord->IsDefault());
+    EXPECT_FALSE(scaleRecord->IsDefault());
+    levelRecord->ResetToDefault();
+    levelRecord->ResetToDefault();
+    scaleRecord->ResetToDefault();
+    EXPECT_EQ(level, 10);
+    EXPECT_EQ(scale, 0.1234567f); // exactly, not through its six-digit text
+    EXPECT_TRUE(levelRecord->IsDefault());
+    EXPECT_EQ(intsSeen, (std::vector<int>{ 3, 10 }));
+}

@@ -25,9 +25,7 @@ moves w || fail "first run: W flies with the default bindings"
 
 press grave
 sleep 0.5
-type_text "bind z +forward"
-press Return
-type_text "unbind w"
+type_text "bind z +forward; unbind w"
 press Return
 press grave
 sleep 0.5
@@ -49,22 +47,27 @@ moves z || fail "second run: Z flies"
 moves w && fail "second run: W does nothing"
 
 # A key's output shows at the top-left while the console is closed, and is
-# gone after its time; a query changes nothing else.
+# gone after its time: F5 toggles the wireframe and says so, and the text is
+# drawn filled over the outlines.
 press grave
 sleep 0.5
-type_text "bind f5 lighting"
+type_text "bind f5 \"toggle wireframe\""
 press Return
 press grave
 sleep 4
-shot quiet
+shot filled
 press F5
 sleep 0.3
 shot notified
 expect "[ $(notify_ink notified) -gt 100 ]" "F5's output at the top-left ($(notify_ink notified) pixels of ink)"
-expect "[ $(differing quiet notified 400 0 624 768) = 0 ]" "nothing else changed by F5"
+outlined=$(black_percent notified 0 600 1024 168)
+expect "[ $outlined -gt $(( $(black_percent filled 0 600 1024 168) + 25 )) ]" "F5 turned wireframe on"
 sleep 3.5
 shot expired
-expect "[ $(differing quiet expired) = 0 ]" "F5's output gone after its time"
+expect "[ $(notify_ink expired) -lt 10 ]" "F5's output gone after its time ($(notify_ink expired) pixels of ink)"
+expect "[ $(differing notified expired 400 0 624 768) = 0 ]" "nothing else changed"
+press F5
+sleep 0.3
 
 press grave
 sleep 0.5
