@@ -3,6 +3,7 @@
 #include "app/Application.h"
 
 #include <cstdio>
+#include <ctime>
 
 using ConsoleVars::CommandFunction;
 using ConsoleVars::RegisterCVar;
@@ -39,19 +40,46 @@ bool PolyCountCommand(std::vector<std::string>*)
 }
 
 // Regenerates from the three generation variables, with the seed in
-// terrain.seed or (when it is 0) one from the clock, and puts the camera back
-// above the centre. The activation marks stay those of the start-up terrain.
+// terrain.seed or (when it is 0) one from the clock, at terrain.size samples
+// per side, and puts the camera back above the centre. At an unchanged size
+// the activation marks stay as they are; a terrain of a new size is built
+// aside with its own marks and taken in whole. A field whose heights are not
+// all finite is refused and changes nothing.
 bool GenerateCommand(std::vector<std::string>*)
 {
     ConsoleReady(); // only reports: generating needs no console
     Application* app = CurrentApplication;
     if (!app)
         return false;
-    if (app->terrainSeed && *app->terrainSeed != 0)
-        app->terrain.GenerateFromSeed((unsigned int)*app->terrainSeed, app->baseHeight,
-                                      app->randScale, app->scaleDiv);
-    else
-        app->terrain.Generate(app->baseHeight, app->randScale, app->scaleDiv);
+    const unsigned int seed = app->terrainSeed && *app->terrainSeed != 0 ? (unsigned int)*app->terrainSeed
+                                                                         : (unsigned int)time(nullptr);
+    const int size = app->terrainSize ? *app->terrainSize : app->terrain.size;
+    bool generated;
+    if (size == app->terrain.size) {
+        generated = app->terrain.GenerateFromSeed(seed, app->baseHeight, app->randScale, app->scaleDiv);
+    } else {
+        if (!MemoryAllows(TerrainBytes(size))) {
+            if (CurrentConsole)
+                CurrentConsole->PrintError("Error: not enough memory for a %d x %d terrain; the terrain is unchanged.",
+                                           size, size);
+            return false;
+        }
+        Terrain next(size);
+        generated = next.GenerateFromSeed(seed, app->baseHeight, app->randScale, app->scaleDiv);
+        if (generated) {
+            next.Activate(0, 0, size - 1);
+            app->terrain.TakeTerrain(next);
+        }
+    }
+    if (!generated) {
+        if (CurrentConsole)
+            CurrentConsole->PrintError("Error: terrain.generate made heights that are not finite numbers "
+                                       "(terrain.scaleDiv %g, terrain.randScale %g, terrain.baseHeight %g); "
+                                       "the terrain is unchanged.",
+                                       app->scaleDiv, app->randScale, app->baseHeight);
+        return false;
+    }
+    app->importedFile.clear();
     app->PlaceCameraAboveCentre();
     return true;
 }

@@ -6,7 +6,8 @@
 //   Input.cpp        HandleEvent, UpdateMovement, movement commands, default bindings
 //   Render.cpp       RenderFrame
 //   AppCommands.cpp  polyCount, terrain.generate, camera.getPos
-//   TerrainFiles.cpp terrain.info, terrain.export, screenshot, SaveWholeFile
+//   TerrainFiles.cpp terrain.info, terrain.export, screenshot, SaveWholeFile,
+//                    terrain.size, terrain.verticalScale, terrain.import
 //   Screenshot.cpp   SaveScreenshots
 //   main.cpp         the global Application and main
 #pragma once
@@ -60,6 +61,9 @@ public:
     bool replayPrepared;
     bool keyForward, keyLeft, keyBack, keyRight; // held by +forward, +moveleft, +back, +moveright
     int* terrainSeed; // "terrain.seed", registered after the built-in commands
+    int* terrainSize; // "terrain.size", registered after every name above
+    float* verticalScale; // "terrain.verticalScale"
+    std::string importedFile; // the file the terrain came from; "" when generated
     // Screenshots asked for since the last frame; "" takes the next free name.
     std::vector<std::string> screenshotNames;
 
@@ -82,6 +86,9 @@ public:
     void SaveScreenshots();
     // Camera x = 0, z = 0, 10 units above the centre sample.
     void PlaceCameraAboveCentre();
+    // Camera 10 units above sample (row, column), x and z as the drawing
+    // places it (column and row 256 at x = 0, z = 0).
+    void PlaceCameraAbove(int row, int column);
 };
 
 // The application the commands act on: the first one constructed.
@@ -105,6 +112,9 @@ void RegisterTerrainFileCommands();
 bool TerrainInfoCommand(std::vector<std::string>* args);
 bool TerrainExportCommand(std::vector<std::string>* args);
 bool ScreenshotCommand(std::vector<std::string>* args);
+// "terrain.size", "terrain.verticalScale", "terrain.import", after every other name.
+void RegisterTerrainImportNames();
+bool TerrainImportCommand(std::vector<std::string>* args);
 // Whether name ends with extension, in any case.
 bool HasExtension(const std::string& name, const char* extension);
 // Replaces path with contents through a temporary file beside it, so an

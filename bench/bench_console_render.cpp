@@ -7,9 +7,17 @@
 //   BM_FrameConsoleOpen      the console open over a full buffer of 100
 //                            lines of 300 characters, each wrapped over 3
 //                            rows, and a typed command line
+//   BM_MemoryTypedLine       resident memory as a user meets it: the console
+//                            open on an empty log for 100 frames, then the
+//                            input row typed out to 250 characters, a key a
+//                            frame (counters in MB; growthMB the difference)
+//   BM_MemoryBandFilled      the same with the band filled line by line, a
+//                            250-character line or a help text a frame
 //
 // The cost of the console is the difference to BM_FrameWithoutConsole.
 // Every iteration ends with glFinish, so the drawing is timed, not queued.
+// The memory benchmarks run first, and measure once per process: the C
+// library keeps what it once held, so a repetition would measure nothing.
 #include "console/DropConsole.h"
 #include "tests/common/TestWindow.h"
 
@@ -98,6 +106,83 @@ static void BM_FrameConsoleOpen(benchmark::State& state)
     DrawOpen(state, BenchConsole());
 }
 
+static double ResidentMB()
+{
+    long pages = 0, resident = 0;
+    FILE* statm = fopen("/proc/self/statm", "r");
+    if (!statm)
+        return 0;
+    if (fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+        resident = 0;
+    fclose(statm);
+    return resident * 4096.0 / (1024 * 1024);
+}
+
+static void OpenFrames(DropConsole& console, int frames)
+{
+    console.bIsOpen = true;
+    console.bIsAnimating = false;
+    for (int i = 0; i < frames; i++) {
+        ClearScene();
+        console.RenderConsole();
+        glFinish();
+    }
+}
+
+// Empty log, 100 frames; then `step` before each of `frames` frames.
+template <class Step>
+static void MeasureGrowth(benchmark::State& state, double measured[2], int frames, Step step)
+{
+    DropConsole& console = BenchConsole();
+    for (auto _ : state) {
+        if (measured[0] > 0)
+            continue;
+        std::deque<ConsoleLine> full;
+        full.swap(console.lines);
+        const std::string left = console.lineLeft, right = console.lineRight;
+        console.lineLeft.clear();
+        console.lineRight.clear();
+        OpenFrames(console, 100);
+        measured[0] = ResidentMB();
+        for (int i = 0; i < frames; i++) {
+            step(console, i);
+            OpenFrames(console, 1);
+        }
+        measured[1] = ResidentMB();
+        full.swap(console.lines);
+        console.lineLeft = left;
+        console.lineRight = right;
+    }
+    state.counters["emptyMB"] = measured[0];
+    state.counters["afterMB"] = measured[1];
+    state.counters["growthMB"] = measured[1] - measured[0];
+}
+
+static void BM_MemoryTypedLine(benchmark::State& state)
+{
+    static double measured[2];
+    MeasureGrowth(state, measured, 250, [](DropConsole& console, int i) {
+        console.KeyboardFunc((unsigned char)('a' + i % 26));
+    });
+}
+
+static void BM_MemoryBandFilled(benchmark::State& state)
+{
+    static double measured[2];
+    std::string line;
+    for (int i = 0; i < 250; i++)
+        line += (char)('!' + i % 90);
+    MeasureGrowth(state, measured, 60, [&line](DropConsole& console, int i) {
+        if (i % 3 == 0)
+            console.Printf("%s", line.c_str());
+        else
+            console.PrintHelp("terrain.generate%d: Generates a new terrain with arguments "
+                              "(baseHeight, randScale, scaleDiv)", i);
+    });
+}
+
+BENCHMARK(BM_MemoryTypedLine)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MemoryBandFilled)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FrameWithoutConsole)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameConsoleClosed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameConsoleOpenEmpty)->Unit(benchmark::kMicrosecond);

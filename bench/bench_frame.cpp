@@ -20,6 +20,7 @@
 //   BM_ConsoleOpenFull     ... open over a full band of help texts and wrapped
 //                          250-character lines, a command being typed
 //   BM_ConsoleNewLine      ... a full band with a line added every frame
+//   BM_ConsoleOpenFullUncached  ... a full band, its text drawn every frame
 //
 // All draw the same terrain (a fixed seed, activated over the whole grid)
 // from the start-up camera, with the allocator's thresholds fixed (see BenchApp). Every iteration ends with glFinish, so the
@@ -94,20 +95,13 @@ static void StripTriangles(const Terrain& t, std::vector<GLuint>& out)
 }
 
 // The triangles of the quadtree fans, from the walk DrawQuad draws.
-struct FanWalk {
-    const Terrain& t;
-    std::vector<GLuint>& out;
-    std::vector<GLuint> fan;
-
-    void BeginFan() {}
-    void Vertex(int column, int row) { fan.push_back(Index(t, column, row)); }
-    void EndFan()
-    {
-        for (size_t i = 1; i + 1 < fan.size(); i++)
-            out.insert(out.end(), {fan[0], fan[i], fan[i + 1]});
-        fan.clear();
-    }
-};
+static void QuadTriangles(const Terrain& t, std::vector<GLuint>& out)
+{
+    WalkQuadTriangles(t, 0, 0, t.size - 1, [&](FanCorner a, FanCorner b, FanCorner c) {
+        out.insert(out.end(), {Index(t, a.column, a.row), Index(t, b.column, b.row),
+                               Index(t, c.column, c.row)});
+    });
+}
 
 // The floor: RenderFrame's steps around one glDrawElements of the triangles,
 // from a vertex buffer of the samples (and a buffer of the indices).
@@ -175,8 +169,7 @@ static void BM_QuadtreeFloor(benchmark::State& state)
 {
     Application& app = BenchApp();
     std::vector<GLuint> triangles;
-    FanWalk walk{app.terrain, triangles, {}};
-    WalkQuadFans(app.terrain, 0, 0, app.terrain.size - 1, walk);
+    QuadTriangles(app.terrain, triangles);
     app.drawQuad = true;
     app.RenderFrame(); // prepares the mesh, whose count the walk must match
     if ((int)triangles.size() / 3 != app.quadMesh.triangles)
@@ -308,8 +301,8 @@ static void BM_ConsoleNewLine(benchmark::State& state)
     }
 }
 
-// The full band drawn glyph by glyph every frame, as before the cache.
-static void BM_ConsoleOpenFullGlyphs(benchmark::State& state)
+// The full band's text drawn every frame (glyph quads), without the cache.
+static void BM_ConsoleOpenFullUncached(benchmark::State& state)
 {
     Application& app = ConsoleApp(true, true);
     app.console.bCacheText = false;
@@ -329,6 +322,6 @@ BENCHMARK(BM_ConsoleClosed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConsoleOpenEmpty)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConsoleOpenFull)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConsoleNewLine)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConsoleOpenFullGlyphs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsoleOpenFullUncached)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

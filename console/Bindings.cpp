@@ -44,7 +44,7 @@ static std::vector<std::string> PlusWords(const std::string& text)
 
 static bool Bindable(int key)
 {
-    return key > BindKey::None && key < BindKey::Count && key != BindKey::Grave &&
+    return key > BindKey::NoKey && key < BindKey::Count && key != BindKey::Grave &&
            key != BindKey::Escape && !BindKeyName(key).empty();
 }
 
@@ -61,7 +61,7 @@ bool DropConsole::RegisterDefaultBind(const std::string& key, const std::string&
 
 bool DropConsole::BindKeyDown(int key)
 {
-    if (key <= BindKey::None || key >= BindKey::Count || bindings.commands[key].empty())
+    if (key <= BindKey::NoKey || key >= BindKey::Count || bindings.commands[key].empty())
         return false;
     // Taken before running: the commands may change the binding.
     const std::string commands = bindings.commands[key];
@@ -88,7 +88,7 @@ static bool HeldByAnyKey(const std::vector<HeldAction>& held, const std::string&
 
 bool DropConsole::BindKeyUp(int key)
 {
-    if (key <= BindKey::None || key >= BindKey::Count || !bindings.down[key])
+    if (key <= BindKey::NoKey || key >= BindKey::Count || !bindings.down[key])
         return false;
     bindings.down[key] = false;
     std::vector<std::string> ended;
@@ -143,13 +143,13 @@ static std::string Joined(const std::vector<std::string>& args, size_t from)
 static int KeyArgument(DropConsole& console, const std::string& name)
 {
     const int key = BindKeyFromName(name);
-    if (key == BindKey::None) {
+    if (key == BindKey::NoKey) {
         console.PrintError("\"%s\" isn't a valid key", name.c_str());
-        return BindKey::None;
+        return BindKey::NoKey;
     }
     if (!Bindable(key)) {
         console.PrintError("\"%s\" cannot be bound", BindKeyName(key).c_str());
-        return BindKey::None;
+        return BindKey::NoKey;
     }
     return key;
 }
@@ -158,7 +158,7 @@ bool BindFromText(DropConsole& console, const std::string& text)
 {
     const size_t blank = text.find(' ');
     const int key = KeyArgument(console, text.substr(0, blank));
-    if (key == BindKey::None)
+    if (key == BindKey::NoKey)
         return false;
     std::string commands = blank == std::string::npos ? "" : text.substr(blank + 1);
     DropConsole::Trim(commands);
@@ -181,7 +181,7 @@ static bool Bind(std::vector<std::string>* args)
     }
     if (args->size() == 1) {
         const int key = KeyArgument(*console, (*args)[0]);
-        if (key == BindKey::None)
+        if (key == BindKey::NoKey)
             return false;
         const std::string name = BindKeyName(key);
         const std::string& commands = console->bindings.commands[key];
@@ -207,7 +207,7 @@ static bool Unbind(std::vector<std::string>* args)
         return false;
     }
     const int key = KeyArgument(*console, (*args)[0]);
-    if (key == BindKey::None)
+    if (key == BindKey::NoKey)
         return false;
     console->bindings.commands[key].clear();
     SaveBindings(*console);

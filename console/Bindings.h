@@ -21,7 +21,7 @@
 // lower case: 'a'..'z', '0'..'9', punctuation); the others are named here.
 namespace BindKey {
 enum Code : int {
-    None = -1,
+    NoKey = -1,
     Backspace = 8, Tab = 9, Enter = 13, Escape = 27, Space = 32, Grave = '`', Delete = 127,
     F1 = 128, // F1 .. F12 are F1 + 0 .. F1 + 11
     Up = 140, Down, Left, Right, Home, End, PageUp, PageDown, Insert,
@@ -33,7 +33,7 @@ enum Code : int {
 } // namespace BindKey
 
 // The code of a key name, in any case ("w", "F12", "ctrl", "semicolon" or ";");
-// BindKey::None for a name that is not a key.
+// BindKey::NoKey for a name that is not a key.
 int BindKeyFromName(const std::string& name);
 // The name of a key code as bind, bindlist and the file write it; "" for a
 // code that is no key.

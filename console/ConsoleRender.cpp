@@ -1,14 +1,20 @@
-// Console drawing: the open/close animation and the band drawn over the scene.
+// Console drawing: the open/close animation, the band drawn over the scene,
+// and text over the scene in the console's font.
 //
 //   ToggleConsole   open a closed console or close an open one, animated
 //   ConsoleHeight   the band's current height in pixels
 //   RenderConsole   background, input row with blinking cursor, log rows
+//   DrawScreenText  a text anywhere in the viewport
+//   ReleaseGL, ContextLost   the console's GL objects, as the context goes
 //
-// The log rows are drawn into a texture when what they show changes and the
-// texture is put over the band every frame (under a software renderer each
-// glyph costs microseconds and memory). The frame path allocates nothing:
-// text is drawn straight from the line buffers with "%s"-style formats, so
-// user text is never a format.
+// All text is quads from one glyph texture (console/GLFont.h), batched into
+// one vertex array: no bitmaps, which under a software renderer cost memory
+// for every glyph drawn. The log rows are drawn into a texture only when what
+// they show changes, and that texture put over the band each frame (one quad
+// costs a fraction of some 4,500 glyph quads); the input row is drawn every
+// frame. Every piece of GL state the drawing uses is set here and put back
+// after (SaveAndSetState, RestoreState). The frame path allocates nothing:
+// text is taken straight from the line buffers, never as a format.
 #define GL_GLEXT_PROTOTYPES
 #include "console/Builtins.h"
 #include "console/DropConsole.h"
@@ -58,31 +64,181 @@ float DropConsole::ConsoleHeight()
     return height;
 }
 
-static void SetColor(const ConsoleVars::GLColor& color)
+// What RestoreState puts back that the attribute stacks do not hold, or do
+// not hold reliably on every driver.
+struct SavedGLState {
+    GLint matrixMode;
+    GLfloat projection[16], modelview[16], textureMatrix[16];
+    GLfloat colour[4];
+    GLint activeTexture, clientActiveTexture, texture2D, texEnvMode;
+    GLint program, arrayBuffer, vertexArray;
+};
+
+static const GLbitfield kSavedAttribBits = GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT |
+                                           GL_POLYGON_BIT | GL_SCISSOR_BIT | GL_TRANSFORM_BIT;
+
+// Saves what the console's drawing changes and sets the state it draws with:
+// unit 0 the only texture unit (its texture matrix identity), no program, no
+// buffer, filled polygons, no lighting, depth, culling, fog, stencil or clip
+// planes, one unit per pixel of the viewport from its lower left corner.
+static void SaveAndSetState(const GLFont& font, const int viewport[4], SavedGLState& saved)
 {
-    glColor3f(color.r, color.g, color.b);
+    const int version = font.glVersion;
+    saved.vertexArray = 0;
+    saved.arrayBuffer = 0;
+    saved.program = 0;
+    saved.activeTexture = GL_TEXTURE0;
+    saved.clientActiveTexture = GL_TEXTURE0;
+    if (version >= 30) {
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &saved.vertexArray);
+        glBindVertexArray(0); // client arrays need the default vertex array object
+    }
+    if (version >= 15) {
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &saved.arrayBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    if (version >= 20) {
+        glGetIntegerv(GL_CURRENT_PROGRAM, &saved.program);
+        glUseProgram(0);
+    }
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glPushAttrib(kSavedAttribBits);
+    glGetIntegerv(GL_MATRIX_MODE, &saved.matrixMode);
+    glGetFloatv(GL_CURRENT_COLOR, saved.colour);
+    glGetFloatv(GL_PROJECTION_MATRIX, saved.projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, saved.modelview);
+    if (version >= 13) {
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &saved.activeTexture);
+        glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, &saved.clientActiveTexture);
+        for (int unit = font.nTextureUnits - 1; unit >= 1; unit--) {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glDisable(GL_TEXTURE_1D);
+            glDisable(GL_TEXTURE_2D);
+            glDisable(GL_TEXTURE_3D);
+            glDisable(GL_TEXTURE_CUBE_MAP);
+            glClientActiveTexture(GL_TEXTURE0 + unit);
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glClientActiveTexture(GL_TEXTURE0);
+        glDisable(GL_TEXTURE_3D);
+        glDisable(GL_TEXTURE_CUBE_MAP);
+        glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    }
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &saved.texture2D);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &saved.texEnvMode);
+    glGetFloatv(GL_TEXTURE_MATRIX, saved.textureMatrix);
+
+    glDisable(GL_TEXTURE_1D);
+    glDisable(GL_TEXTURE_2D);
+    for (GLenum coord : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q})
+        glDisable(coord);
+    for (GLenum capability : {GL_LIGHTING, GL_DEPTH_TEST, GL_CULL_FACE, GL_FOG, GL_STENCIL_TEST,
+                              GL_ALPHA_TEST, GL_COLOR_LOGIC_OP, GL_POLYGON_STIPPLE,
+                              GL_POLYGON_SMOOTH, GL_POLYGON_OFFSET_FILL, GL_CLIP_PLANE0,
+                              GL_CLIP_PLANE1, GL_CLIP_PLANE2, GL_CLIP_PLANE3, GL_CLIP_PLANE4,
+                              GL_CLIP_PLANE5})
+        glDisable(capability);
+    if (version >= 14) {
+        glDisable(GL_COLOR_SUM);
+        glBlendEquation(GL_FUNC_ADD);
+        glDisableClientState(GL_FOG_COORD_ARRAY);
+        glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
+    }
+    if (version >= 20)
+        for (int i = 0; i < 16; i++)
+            glDisableVertexAttribArray(i); // attribute 0 would stand in for the positions
+    if (version >= 30)
+        glDisable(GL_FRAMEBUFFER_SRGB);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_INDEX_ARRAY);
+    glDisableClientState(GL_EDGE_FLAG_ARRAY);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, viewport[2], 0, viewport[3], -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+static void RestoreState(const GLFont& font, const SavedGLState& saved)
+{
+    const int version = font.glVersion;
+    glMatrixMode(GL_TEXTURE);
+    glLoadMatrixf(saved.textureMatrix);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(saved.projection);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(saved.modelview);
+    glBindTexture(GL_TEXTURE_2D, (GLuint)saved.texture2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, saved.texEnvMode);
+    glPopAttrib();
+    glPopClientAttrib();
+    glColor4fv(saved.colour);
+    glMatrixMode((GLenum)saved.matrixMode);
+    if (version >= 13) {
+        glActiveTexture((GLenum)saved.activeTexture);
+        glClientActiveTexture((GLenum)saved.clientActiveTexture);
+    }
+    if (version >= 20)
+        glUseProgram((GLuint)saved.program);
+    if (version >= 15)
+        glBindBuffer(GL_ARRAY_BUFFER, (GLuint)saved.arrayBuffer);
+    if (version >= 30)
+        glBindVertexArray((GLuint)saved.vertexArray);
+}
+
+// The scissor box (x, y, w, h) in viewport pixels, cut to the viewport.
+static void ViewportScissor(const int viewport[4], int x, int y, int w, int h)
+{
+    const int x0 = x > 0 ? x : 0, y0 = y > 0 ? y : 0;
+    const int x1 = x + w < viewport[2] ? x + w : viewport[2];
+    const int y1 = y + h < viewport[3] ? y + h : viewport[3];
+    glScissor(viewport[0] + x0, viewport[1] + y0, x1 > x0 ? x1 - x0 : 0, y1 > y0 ? y1 - y0 : 0);
+}
+
+// The font, with its GL objects made in the current context.
+static GLFont& ReadyFont(DropConsole& con)
+{
+    if (!con.pFont)
+        con.pFont = new GLFont();
+    if (!con.pFont->bCreated)
+        con.pFont->CreateDeviceObjects();
+    return *con.pFont;
 }
 
 // The input row: "> " and the line left of the cursor, then the cursor in the
-// column after it, then the line right of the cursor from that same column.
-// Blank glyphs draw nothing, so the three texts overlay cleanly.
+// column after it, then the line right of the cursor from that same column
+// (the columns count bytes, so a character without a glyph moves only the
+// text). Blank glyphs draw nothing, so the three texts overlay cleanly.
 // While searching the row shows the query and the match, the cursor after it.
-static void DrawInputRow(DropConsole& con, int y, char cursor)
+// The row's origin is one pixel left of and below the log rows' column.
+static void AddInputRow(DropConsole& con, int y, char cursor)
 {
-    const int x = con.nLeftMargin;
+    GLFont& font = *con.pFont;
+    const ConsoleVars::GLColor& colour = con.commandColor;
+    const int x = con.nLeftMargin - 1, right = con.viewport[2];
+    y -= 1;
     if (con.bSearching) {
         const char* const prompt =
             con.bSearchFailed ? "(failed reverse-i-search)'" : "(reverse-i-search)'";
         const int width = (int)(strlen(prompt) + con.searchQuery.size() + 3 + con.lineLeft.size());
-        con.pFont->PrintAtWindow(x, y, "%s%s': %s", prompt, con.searchQuery.c_str(),
-                                 con.lineLeft.c_str());
-        con.pFont->PrintAtWindow(x, y, "%*s%c", width, "", cursor);
+        int pen = font.AddText(x, y, prompt, (int)strlen(prompt), colour, right);
+        pen = font.AddText(pen, y, con.searchQuery.c_str(), (int)con.searchQuery.size(), colour, right);
+        pen = font.AddText(pen, y, "': ", 3, colour, right);
+        font.AddText(pen, y, con.lineLeft.c_str(), (int)con.lineLeft.size(), colour, right);
+        font.AddText(x + width * font.nCharWidth, y, &cursor, 1, colour, right);
         return;
     }
-    const int left = (int)con.lineLeft.size();
-    con.pFont->PrintAtWindow(x, y, "> %s", con.lineLeft.c_str());
-    con.pFont->PrintAtWindow(x, y, "> %*s%c", left, "", cursor);
-    con.pFont->PrintAtWindow(x, y, "> %*s%s", left, "", con.lineRight.c_str());
+    const int column = x + (2 + (int)con.lineLeft.size()) * font.nCharWidth;
+    const int pen = font.AddText(x, y, "> ", 2, colour, right);
+    font.AddText(pen, y, con.lineLeft.c_str(), (int)con.lineLeft.size(), colour, right);
+    font.AddText(column, y, &cursor, 1, colour, right);
+    font.AddText(column, y, con.lineRight.c_str(), (int)con.lineRight.size(), colour, right);
 }
 
 static const ConsoleVars::GLColor& LineColor(const DropConsole& con, LineKind kind)
@@ -158,28 +314,36 @@ static void WalkLogRows(const DropConsole& con, int H, Print&& print)
     }
 }
 
-// flushEvery > 0 flushes after that many rows: the software renderer holds
-// memory for every glyph it has not drawn yet, some 20 KB each, and the C
-// library keeps what it once held.
-static void DrawLogRows(DropConsole& con, int H, int flushEvery)
+// The text's clip box for a band of height H: from just above the band's
+// lower edge to the vertical margin below the viewport's top.
+static void TextScissor(const DropConsole& con, const int viewport[4], int H)
+{
+    ViewportScissor(viewport, 1, viewport[3] - H + 1, viewport[2], H - con.nVertMargin);
+}
+
+// The log rows of a band of height H into the batch. A row is drawn whole or
+// not at all: only where its origin lies inside the viewport (the rule of a
+// bitmap's raster position, which the picture has always followed).
+static void AddLogRows(DropConsole& con, int H)
 {
     GLFont* font = con.pFont;
-    int rows = 0;
-    WalkLogRows(con, H, [font, flushEvery, &rows](int x, int y, const char* text, int columns,
-                                                  const ConsoleVars::GLColor& colour) {
-        SetColor(colour);
-        font->PrintAtRaster(x, y, "%.*s", columns, text);
-        if (flushEvery > 0 && ++rows % flushEvery == 0)
-            glFlush();
+    const int W = con.viewport[2], Hv = con.viewport[3];
+    WalkLogRows(con, H, [font, W, Hv](int x, int y, const char* text, int columns,
+                                      const ConsoleVars::GLColor& colour) {
+        if (x >= 0 && x <= W && y >= 0 && y <= Hv)
+            font->AddText(x, y, text, columns, colour, W);
     });
 }
 
-// The text's clip box for a band of height H: from just above the band's
-// lower edge to the vertical margin below the window's top.
-static void TextScissor(const DropConsole& con, int H)
+static void DestroyTextCache(ConsoleTextCache& cache)
 {
-    const int Hv = con.viewport[3];
-    glScissor(1, Hv - H + 1, con.viewport[2], H - con.nVertMargin);
+    if (cache.texture != 0) {
+        glDeleteFramebuffers(1, &cache.framebuffer);
+        glDeleteTextures(1, &cache.texture);
+    }
+    cache.texture = 0;
+    cache.framebuffer = 0;
+    cache.valid = false;
 }
 
 // The font's glyphs reach 3 pixels below their raster position and 10 above
@@ -222,16 +386,14 @@ struct Fingerprint {
 
 // The one rule for the cache: its key is the fingerprint of every row the
 // layout sends to the font (place, colour, text as the font cuts it) and of
-// the clip box, the viewport and the font's lists. Any change to what the
-// rows show changes the key; the cursor and the input row are not part of it.
+// the clip box and the viewport. Any change to what the rows show changes
+// the key; the cursor and the input row are not part of it.
 static unsigned long long TextCacheKey(const DropConsole& con, int layoutH)
 {
     Fingerprint f;
     f.Add(con.viewport, sizeof(con.viewport));
     f.Add(layoutH);
     f.Add(con.nVertMargin);
-    f.Add(con.pFont->nListBase);
-    f.Add(con.pFont->bInitialized);
     WalkLogRows(con, layoutH, [&f](int x, int y, const char* text, int columns,
                                    const ConsoleVars::GLColor& colour) {
         f.Add(x);
@@ -246,9 +408,16 @@ static unsigned long long TextCacheKey(const DropConsole& con, int layoutH)
     return f.h;
 }
 
-static void CreateTextCache(ConsoleTextCache& cache, int width, int height)
+// The texture the rows are drawn into, and its framebuffer, for a viewport of
+// width x height; without framebuffer objects (or with an incomplete one)
+// the cache is marked unavailable and the rows are drawn every frame.
+static void CreateTextCache(ConsoleTextCache& cache, const GLFont& font, int width, int height)
 {
     if (cache.texture == 0) {
+        if (!font.bFramebuffers) {
+            cache.unavailable = true;
+            return;
+        }
         glGenTextures(1, &cache.texture);
         glGenFramebuffers(1, &cache.framebuffer);
     }
@@ -258,37 +427,54 @@ static void CreateTextCache(ConsoleTextCache& cache, int width, int height)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
     cache.width = width;
     cache.height = height;
     cache.valid = false;
-}
 
-// Draws the rows, glyph by glyph as ever, into the cache's texture: ink where
-// a glyph sets pixels (alpha 1, the row's colour), nothing elsewhere (alpha 0).
-// The window's own framebuffer may be an object too (SDL 1.2 on SDL2 draws
-// into one), so the bindings are put back as they were.
-static void RedrawTextCache(DropConsole& con, int layoutH, unsigned long long key)
-{
-    ConsoleTextCache& cache = con.textCache;
-    const int W = con.viewport[2], Hv = con.viewport[3];
-    if (cache.texture == 0 || cache.width != W || cache.height != Hv)
-        CreateTextCache(cache, W, Hv);
     GLint drawFramebuffer = 0, readFramebuffer = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, cache.framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, cache.texture, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, (GLuint)drawFramebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)readFramebuffer);
+    if (!complete) {
+        DestroyTextCache(cache);
+        cache.unavailable = true;
+    }
+}
 
-    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT | GL_ENABLE_BIT);
+// Draws the rows into the cache's texture: ink where a glyph sets pixels
+// (alpha 1, the row's colour), nothing elsewhere (alpha 0). The window's own
+// framebuffer may be an object too (SDL 1.2 on SDL2 draws into one), so the
+// bindings and the viewport are put back as they were.
+static void RedrawTextCache(DropConsole& con, int layoutH, unsigned long long key)
+{
+    ConsoleTextCache& cache = con.textCache;
+    const int W = con.viewport[2], Hv = con.viewport[3];
+    if (cache.texture == 0 || cache.width != W || cache.height != Hv)
+        CreateTextCache(cache, *con.pFont, W, Hv);
+    if (cache.unavailable)
+        return;
+    GLint drawFramebuffer = 0, readFramebuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, cache.framebuffer);
+    glViewport(0, 0, W, Hv);
+
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    TextScissor(con, layoutH);
+    const int atOrigin[4] = {0, 0, W, Hv};
+    TextScissor(con, atOrigin, layoutH);
     glEnable(GL_SCISSOR_TEST);
-    DrawLogRows(con, layoutH, 1); // a whole band in one go can hold tens of MB
-    glPopAttrib();
+    AddLogRows(con, layoutH);
+    con.pFont->Flush();
 
+    glViewport(con.viewport[0], con.viewport[1], W, Hv);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, (GLuint)drawFramebuffer);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)readFramebuffer);
     cache.layoutHeight = layoutH;
@@ -305,9 +491,6 @@ static void DrawTextCache(const DropConsole& con, int H)
     const ConsoleTextCache& cache = con.textCache;
     const float W = (float)cache.width, Hv = (float)cache.height;
     const float shift = (float)(cache.layoutHeight - H);
-    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0.5f);
     glEnable(GL_TEXTURE_2D);
@@ -323,87 +506,125 @@ static void DrawTextCache(const DropConsole& con, int H)
     glTexCoord2f(0, 1);
     glVertex2f(0, Hv + shift);
     glEnd();
-    glPopAttrib();
 }
 
 // Text inside a band of height H: the input row at the bottom, drawn each
-// frame with its cursor, then the log rows over it from the cache (or glyph
-// by glyph). Rows of one colour over the input row's ink replace it either
-// way, so drawing the cached rows last keeps the order of the pixels.
-static void DrawText(DropConsole& con, int H)
+// frame with its cursor, then the log rows over it from the cache (or drawn
+// directly where there is none). Rows of one colour over the input row's ink
+// replace it either way, so drawing the cached rows last keeps the order of
+// the pixels.
+static void DrawText(DropConsole& con, int H, char cursor)
 {
     const int Hv = con.viewport[3];
     if (H - con.nVertMargin < 0)
         return;
-    TextScissor(con, H);
-    glEnable(GL_SCISSOR_TEST);
-
-    const int y0 = Hv - H + con.nVertMargin - 1;
-    const char cursor = CursorChar(con);
-    SetColor(con.commandColor);
-    DrawInputRow(con, y0 - con.nScrollPixels, cursor);
-
-    if (!con.bCacheText || !con.pFont->bInitialized) {
-        DrawLogRows(con, H, 0);
-    } else {
+    GLFont& font = *con.pFont;
+    ConsoleTextCache& cache = con.textCache;
+    // In feedback or selection mode nothing reaches the texture.
+    GLint renderMode = GL_RENDER;
+    glGetIntegerv(GL_RENDER_MODE, &renderMode);
+    const bool cached = con.bCacheText && !cache.unavailable && renderMode == GL_RENDER;
+    if (cached) {
         const int layoutH = LayoutHeight(con, H);
         const unsigned long long key = TextCacheKey(con, layoutH);
-        ConsoleTextCache& cache = con.textCache;
         if (!cache.valid || cache.key != key || cache.layoutHeight != layoutH ||
             cache.width != con.viewport[2] || cache.height != Hv)
             RedrawTextCache(con, layoutH, key);
-        DrawTextCache(con, H);
     }
-    glDisable(GL_SCISSOR_TEST);
+    TextScissor(con, con.viewport, H);
+    glEnable(GL_SCISSOR_TEST);
+    const int y0 = Hv - H + con.nVertMargin - 1;
+    AddInputRow(con, y0 - con.nScrollPixels, cursor);
+    if (!cached || cache.unavailable) {
+        AddLogRows(con, H);
+        font.Flush();
+        return;
+    }
+    font.Flush();
+    DrawTextCache(con, H);
 }
 
 void DropConsole::RenderConsole()
 {
+    GLint current[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, current);
+    if (current[2] <= 0 || current[3] <= 0) {
+        // A minimised window: nothing to draw into, no initialisation; but
+        // it is a frame, and a script's wait goes on counting.
+        if (bInitialised)
+            AdvanceFrame();
+        return;
+    }
     CheckInit();
     AdvanceFrame(); // before drawing: what waiting commands print shows now
     if (!bIsOpen && !bIsAnimating) {
         DrawNotifyLines(*this);
         return;
     }
-
-    glPushAttrib(GL_DEPTH_BUFFER_BIT | GL_TRANSFORM_BIT | GL_ENABLE_BIT | GL_SCISSOR_BIT);
-    glDisable(GL_LIGHTING);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glGetIntegerv(GL_VIEWPORT, viewport); // follows a resized window
+    const char cursor = CursorChar(*this); // as at the call, however long the drawing takes
+    for (int i = 0; i < 4; i++)
+        viewport[i] = current[i]; // follows a resized or moved viewport
     const int W = viewport[2];
     const int Hv = viewport[3];
-    glDisable(GL_DEPTH_TEST);
 
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, W, 0, Hv, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glTranslated(0, 0, 0);
+    GLFont& font = ReadyFont(*this);
+    SavedGLState saved;
+    SaveAndSetState(font, viewport, saved);
 
     const int H = (int)ConsoleHeight();
-    glScissor(1, Hv - H, W, Hv);
+    ViewportScissor(viewport, 1, Hv - H, W, Hv);
     glEnable(GL_SCISSOR_TEST);
-    glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
     // The quad covers the whole viewport; the scissor box keeps it to the band.
     glBegin(GL_QUADS);
     glColor4f(consoleColor.r, consoleColor.g, consoleColor.b, consoleColor.a);
-    glNormal3f(0, 0, 1);
     glVertex2f(0, 0);
     glVertex2f(0, (float)(Hv - 1));
     glVertex2f((float)(W - 1), (float)(Hv - 1));
     glVertex2f((float)(W - 1), 0);
     glEnd();
 
-    DrawText(*this, (int)ConsoleHeight());
+    glDisable(GL_BLEND); // text is opaque ink, cut out by the alpha test
+    DrawText(*this, (int)ConsoleHeight(), cursor);
 
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glPopAttrib();
+    RestoreState(font, saved);
+}
+
+void DropConsole::DrawScreenText(int x, int y, const char* text, const ConsoleVars::GLColor& color)
+{
+    GLint current[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, current);
+    if (!text || current[2] <= 0 || current[3] <= 0)
+        return;
+    GLFont& font = ReadyFont(*this);
+    SavedGLState saved;
+    SaveAndSetState(font, current, saved);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    // (x, y) is the top left corner of the first glyph's 8 x 14 cell; the
+    // glyph's origin is 3 rows above the cell's bottom.
+    const int top = current[3] - y;
+    font.AddText(x, top - kFont8x13Rows + 3, text, (int)strlen(text), color, current[2]);
+    font.Flush();
+    RestoreState(font, saved);
+}
+
+void DropConsole::ReleaseGL()
+{
+    if (pFont)
+        pFont->DestroyDeviceObjects();
+    DestroyTextCache(textCache);
+    textCache.unavailable = false;
+}
+
+void DropConsole::ContextLost()
+{
+    if (pFont)
+        pFont->ForgetDeviceObjects();
+    textCache.texture = 0;
+    textCache.framebuffer = 0;
+    textCache.valid = false;
+    textCache.unavailable = false;
 }

@@ -4,8 +4,8 @@
 
 #include "console/BindFile.h"
 #include "console/Builtins.h"
-#include "console/Clipboard.h"
 #include "console/GLFont.h"
+#include "console/ScopedValue.h"
 
 #include <GL/gl.h>
 #include <cstdio>
@@ -14,6 +14,8 @@ using ConsoleVars::GLColor;
 using ConsoleVars::RegisterCVar;
 
 DropConsole* CurrentConsole = nullptr;
+const size_t DropConsole::kMaxPasteBytes;
+const int DropConsole::kPasteTimeoutMs;
 
 // The registry's notes (a value clamped to its bounds) as Log lines.
 static void PrintNote(const std::string& text)
@@ -52,7 +54,8 @@ DropConsole::DropConsole()
       nScrollPixels(0),
       nHistoryIndex(0),
       pFont(nullptr),
-      textCache{0, 0, 0, 0, 0, 0, false, 0},
+      bInitialised(false),
+      textCache{0, 0, 0, 0, 0, 0, false, false, 0},
       bCacheText(true),
       logColor(RegisterCVar<GLColor>("console.colors.LogColor", Color255(255, 255, 64, 255))),
       commandColor(RegisterCVar<GLColor>("console.colors.CommandColor", Color255(255, 255, 255, 255))),
@@ -74,12 +77,9 @@ DropConsole::DropConsole()
 // opened) would otherwise replace them with an empty history and defaults.
 DropConsole::~DropConsole()
 {
-    const bool initialised = viewport[2] != 0;
-    delete pFont;
+    delete pFont; // its texture goes with the context, or went with ReleaseGL
     pFont = nullptr;
-    CloseClipboard(pClipboard);
-    pClipboard = nullptr;
-    if (initialised) {
+    if (bInitialised) {
         HistorySave("");
         SettingsSave("");
         AliasesSave(".console_aliases");
@@ -89,13 +89,13 @@ DropConsole::~DropConsole()
 
 void DropConsole::CheckInit()
 {
-    if (viewport[2] == 0 && !bInitRunning)
+    if (!bInitialised && !bInitRunning)
         Init();
 }
 
 void DropConsole::Init()
 {
-    bInitRunning = true;
+    const ScopedValue<bool> initRunning(bInitRunning, true);
     bFileBusy = false;
     bIsRecording = false;
     bIsOpen = false;
@@ -106,8 +106,8 @@ void DropConsole::Init()
     animTimer.Reset();
     blinkTimer.Reset();
 
-    delete pFont; // a repeated Init (empty viewport before) must not leak
-    pFont = new GLFont(8, 13, 96);
+    if (!pFont)
+        pFont = new GLFont(); // its GL objects are made by the first drawing
     glGetIntegerv(GL_VIEWPORT, viewport);
 
     RegisterBuiltinCommands(); // once per process; a repeated Init skips it
@@ -119,10 +119,9 @@ void DropConsole::Init()
     // Without a viewport (no window yet) this Init is repeated by the next
     // console call: load the files and run the initial script only on the one
     // that succeeds, or the history would be loaded and the script run twice.
-    if (viewport[2] == 0) {
-        bInitRunning = false;
+    if (viewport[2] <= 0 || viewport[3] <= 0)
         return;
-    }
+    bInitialised = true;
     SettingsLoad("");
     HistoryLoad("");
     // The history's echoes are last run's lines, not news for the scene.
@@ -134,7 +133,6 @@ void DropConsole::Init()
     // and a first start without the script must stay silent.
     if (CanReadFile(sInitialScriptFileName))
         ScriptRun(sInitialScriptFileName);
-    bInitRunning = false;
 }
 
 int DropConsole::TextColumns() const

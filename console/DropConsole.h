@@ -10,18 +10,24 @@
 //                           (or ConsoleGlutKeyboard / ConsoleGlutSpecial)
 //   ...after drawing the scene, before the swap:  console.RenderConsole();
 //
-// The console draws into the current OpenGL context and viewport. It reads
-// and writes its files (.cvar_history, .console_settings, .console_aliases,
-// scripts) in the working directory; the destructor saves the history, the
-// settings and the aliases.
+// The console draws into the current OpenGL context and viewport (anywhere in
+// the window), and leaves the GL state as it found it. Its GL objects (the
+// glyph texture, the row texture) are made on first use in a context; call
+// ReleaseGL() before destroying a context the console has drawn in, or
+// ContextLost() once it is gone, and the next frame makes them again in the
+// new one. It reads and writes its files (.cvar_history, .console_settings,
+// .console_aliases, scripts) in the working directory; the destructor saves
+// the history, the settings and the aliases.
 //
 //   DropConsole.cpp   construction, Init, AddLine, Printf/PrintHelp/PrintError
 //   Execute.cpp       ExecuteCommandLine, ExecuteText, SplitCommands, aliases
 //                     and wait as they run, AdvanceFrame, CallCommand, Trim
 //   Aliases.cpp       alias and unalias, the alias file
 //   ValueCommands.cpp toggle, increment, reset, changed
-//   LineEdit.cpp      keys, cursor, words, kill and yank, paste, history browsing,
-//                     scroll-back, clearing, TabComplete (names and file names)
+//   KeyDispatch.cpp   SpecialFunc, KeyboardFunc: which key does what
+//   LineEdit.cpp      cursor, words, kill and yank, paste, history browsing
+//   ScrollBack.cpp    scroll-back by row, page and wheel; ClearLog
+//   Complete.cpp      TabComplete: names, aliases and file names
 //   ReverseSearch.cpp Ctrl+R: incremental search of the command history
 //   ConsoleRender.cpp ToggleConsole, ConsoleHeight, RenderConsole
 //   Builtins.cpp      the built-in commands and Help
@@ -45,7 +51,6 @@
 #include <vector>
 
 class GLFont;
-struct ClipboardConnection;
 
 // Inside DropConsole members the kind Help is written ::Help (Help is also a member).
 enum LineKind { Log = 0, Command = 1, Function = 2, Error = 3, Help = 4 };
@@ -56,13 +61,19 @@ struct ConsoleLine {
     bool display;
 };
 
-// Key codes and modifier values the console acts on (GLUT's).
-enum {
-    KEY_LEFT = 100, KEY_UP = 101, KEY_RIGHT = 102, KEY_DOWN = 103,
-    KEY_PAGE_UP = 104, KEY_PAGE_DOWN = 105, KEY_HOME = 106, KEY_END = 107,
-    KEY_INSERT = 108
+// The navigation keys the console acts on. The numbers are GLUT's special
+// key codes, so a GLUT program passes its codes on unchanged.
+enum class ConsoleKey {
+    Left = 100, Up = 101, Right = 102, Down = 103,
+    PageUp = 104, PageDown = 105, Home = 106, End = 107, Insert = 108
 };
-enum { MOD_SHIFT = 1, MOD_CTRL = 2, MOD_ALT = 4 };
+// Modifier bits for the key entry points (GLUT's bits), combined with |:
+// ConsoleMod::Shift | ConsoleMod::Ctrl. Scoped, as both kinds of names are
+// macros in some system headers (KEY_LEFT in <linux/input.h>, MOD_ALT in
+// <windows.h>).
+namespace ConsoleMod {
+enum : int { Shift = 1, Ctrl = 2, Alt = 4 };
+}
 
 // The log rows drawn once into a texture the size of the viewport and put
 // over the band each frame, redrawn only when what they show changes.
@@ -73,6 +84,7 @@ struct ConsoleTextCache {
     int layoutHeight;         // band height the rows were laid out for
     unsigned long long key;   // fingerprint of what was drawn; see TextCacheKey
     bool valid;               // the texture holds the rows of `key`
+    bool unavailable;         // no framebuffer objects here: rows drawn every frame
     int redraws;              // times the rows were drawn into the texture
 };
 
@@ -120,10 +132,11 @@ public:
     int nLineHeight;   // 12 after Init
     int nScrollPixels; // scroll-back in pixels; 0 shows the newest lines
     int nHistoryIndex; // 0: the line being edited
-    GLFont* pFont;     // owned; created by Init
+    GLFont* pFont;     // owned; created by Init or the first drawing
+    bool bInitialised; // Init ran with a window: files loaded, initial script run
     ConsoleTextCache textCache;
-    // False draws the log rows glyph by glyph every frame: the reference the
-    // cached rows are tested against.
+    // False draws the log rows every frame, as the cache does when the
+    // context has no framebuffer objects.
     bool bCacheText;
 
     ConsoleVars::GLColor& logColor;
@@ -134,7 +147,7 @@ public:
     ConsoleVars::GLColor& consoleColor;
 
     std::string savedLine; // the edited line while browsing history
-    int viewport[4];       // x, y, width, height; width 0: not initialised
+    int viewport[4];       // x, y, width, height of the last frame drawn into a window
     std::string lineLeft;  // command line left of the cursor
     std::string lineRight; // command line right of the cursor
     std::deque<ConsoleLine> lines;       // newest at the front
@@ -149,10 +162,19 @@ public:
     std::string searchSavedLeft;  // the line before Ctrl+R, for Ctrl+G
     std::string searchSavedRight;
 
-    ClipboardConnection* pClipboard = nullptr; // opened by the first paste
+    // Paste's source of text (Ctrl+V, Shift+Insert), set by the program or an
+    // input adapter: returns the clipboard's text, null or "" for none; the
+    // text must stay valid until the next call. Called with clipboardUserData,
+    // on the frame: it should return within kPasteTimeoutMs. Null: paste
+    // does nothing. The SDL and GLUT adapters install an X11 reader on X11
+    // when this is null (console/X11Clipboard.h).
+    const char* (*getClipboardText)(void* userData) = nullptr;
+    void* clipboardUserData = nullptr;
+    static const size_t kMaxPasteBytes = 65536; // a paste takes at most this much text
+    static const int kPasteTimeoutMs = 250;     // and a clipboard should answer within this
 
-    // Modifier state as MOD_* bits; null means no modifiers. The input
-    // adapters install their own while they hand a key over.
+    // Modifier state as ConsoleMod bits for the one-argument key entry
+    // points; null means no modifiers.
     int (*getModifiers)();
 
     // Registers the console's settings and (on first use) its built-in
@@ -160,7 +182,7 @@ public:
     // console in one process throws CVarNameTaken.
     DropConsole();
     // Saves the history, the settings and the aliases if the console was ever
-    // initialised.
+    // initialised. Makes no GL call (the context may be gone): see ReleaseGL.
     ~DropConsole();
 
     // Initialises on first use with a viewport (loads settings and history,
@@ -187,14 +209,36 @@ public:
     float ConsoleHeight();
     // Draws the band over whatever is drawn, in the current viewport; call
     // once per frame after the scene. Leaves the GL state as it found it.
+    // An empty viewport (a minimised window) draws and changes nothing.
     // Each call is a frame for "wait" (see AdvanceFrame).
     void RenderConsole();
+    // Draws text over the scene in the console's font, open or closed: (x, y)
+    // in pixels from the viewport's top left corner to the text's top left.
+    // Each character is a cell 8 pixels wide and 14 high (its ink in the
+    // cell's rows 2 to 12 from the top), so a text is 8 * strlen(text)
+    // pixels wide and lines 14 apart do not touch; characters outside
+    // 32..127 are left out. Call after the scene, before or after
+    // RenderConsole; leaves the GL state as it found it.
+    void DrawScreenText(int x, int y, const char* text, const ConsoleVars::GLColor& color);
+    // Deletes the console's GL objects; call with the context still current,
+    // before destroying it. The next drawing makes them again.
+    void ReleaseGL();
+    // The context the console drew in is gone (or was replaced): forgets its
+    // GL objects without touching GL. The next drawing makes them again.
+    void ContextLost();
 
-    // LineEdit.cpp
-    // A navigation key (KEY_*) or a typed character while open; ignored when
-    // closed. The input adapters call these; modifiers come from getModifiers.
+    // KeyDispatch.cpp
+    // A navigation key or a typed character while open, with the modifiers
+    // held (ConsoleMod bits); ignored when closed. The input adapters call
+    // these. Modifier states are compared whole: Shift+Ctrl is neither.
+    void SpecialFunc(ConsoleKey key, int modifiers);
+    void KeyboardFunc(unsigned char key, int modifiers);
+    // The same with the modifiers getModifiers reports; key is a ConsoleKey's
+    // number (a GLUT special key code).
     void SpecialFunc(int key);
     void KeyboardFunc(unsigned char key);
+
+    // LineEdit.cpp, ScrollBack.cpp
     // What those keys do: cursor moves, history browsing (GetHistory: the
     // line at the current position), scroll-back, name completion.
     void CursorLeft();
@@ -213,24 +257,20 @@ public:
     void ScrollWheel(int notches);
     // Removes the displayed lines; the command history stays.
     void ClearLog();
-    // Ctrl+V, Shift+Insert: PasteText with the X11 clipboard's text.
+    // Ctrl+V, Shift+Insert: PasteText with getClipboardText's text.
     void Paste();
     // Inserts text at the cursor as if typed: a line break runs the line,
     // a tab is a blank, other control characters are dropped; at most
     // kMaxPasteBytes are taken.
     void PasteText(const std::string& text);
+
+    // Complete.cpp
     void TabComplete();
 
     // ReverseSearch.cpp
     void ReverseSearch(); // Ctrl+R: start a search, or find the next older match
     void EndSearch();     // keep the match on the line
     void CancelSearch();  // Ctrl+G: the line as it was before Ctrl+R
-    // A key while searching: true when the search took it, false when it
-    // ended the search and the key still has its usual effect.
-    bool SearchKeyboard(unsigned char key, int modifiers);
-    // A navigation key while searching: ends the search when the key moves
-    // or edits; the key then has its usual effect.
-    void SearchSpecial(int key, int modifiers);
 
     // Execute.cpp
     // Runs the command line (lineLeft + lineRight) as if Enter was pressed;

@@ -1,27 +1,67 @@
-// Fixed-width bitmap font: one display list per character from the 8 x 13
-// glyph table (console/Font8x13.h), built on first use; needs only a current
-// OpenGL context.
+// The console's 8 x 13 font on the GPU: the 96 glyphs of the glyph table
+// (console/Font8x13.h) in one alpha texture, and a batch of quads that text
+// is added to and drawn from a vertex array in as few calls as it holds.
+//
+// A glyph is drawn where glBitmap would put it with the raster position at
+// its origin: columns x - xorig .., rows y - yorig .., whole pixels, in the
+// current projection (the console's is one unit per pixel of the viewport).
+// Without a glyph texture (it could not be made) each glyph's ink is sent as
+// untextured quads, one per run of pixels: slower, the same picture.
+//
+// GL objects are made by CreateDeviceObjects in the context current then;
+// DestroyDeviceObjects deletes them (that context current), ForgetDeviceObjects
+// drops them without a GL call (the context is gone). Nothing here saves or
+// restores GL state: the caller does (console/ConsoleRender.cpp).
 #pragma once
+
+namespace ConsoleVars {
+struct GLColor;
+}
+
+struct GLFontVertex {
+    float x, y;       // pixel corner
+    float u, v;       // glyph texture coordinates
+    float r, g, b, a; // the text's colour
+};
 
 class GLFont {
 public:
-    int nCharWidth;  // glyph advance in pixels
-    int nCharHeight; // glyph height in pixels
-    int nNumLists;   // glyph lists, characters 32 .. 32 + nNumLists - 1 (empty past 127)
-    int nListBase;   // first list name, valid once built
-    bool bInitialized;
+    static const int kBatchQuads = 8192; // a full 1024 x 768 band is about 5,000 glyphs
 
-    static int nDisplayListBase; // list base of the font that was built
+    int nCharWidth;  // glyph advance in pixels: text is 8 pixels a character
+    int nCharHeight; // nominal glyph height (the cells are 14 rows, 3 below the origin)
 
-    GLFont(int charWidth, int charHeight, int numLists);
-    ~GLFont();
+    // Device objects, valid while bCreated.
+    bool bCreated;
+    unsigned int texture; // 0 when drawing untextured
+    bool bUntextured;     // no glyph texture: ink as untextured quads
+    bool bPreferUntextured; // set before creation: untextured even where a texture can be made
+    // What the context offers beyond OpenGL 1.1, read when the objects are made.
+    int glVersion;        // major * 10 + minor
+    int nTextureUnits;    // fixed-function texture units (1 before OpenGL 1.3)
+    bool bFramebuffers;   // framebuffer objects (OpenGL 3.0 or ARB_framebuffer_object)
 
-    // Draws at window pixel (x - 1, y - 1) whatever the matrices and viewport.
-    void PrintAtWindow(int x, int y, const char* format, ...) __attribute__((format(printf, 4, 5)));
-    // Draws at raster position (x, y) through the current matrices.
-    void PrintAtRaster(int x, int y, const char* format, ...) __attribute__((format(printf, 4, 5)));
+    int nQuads;           // quads waiting in the batch
+    long long nDrawCalls; // glDrawArrays calls so far (tests, benchmarks)
+    GLFontVertex batch[kBatchQuads * 4];
+
+    GLFont();
+
+    // Makes the glyph texture in the current context (or falls back to
+    // untextured quads when it cannot); true once the font can draw.
+    bool CreateDeviceObjects();
+    void DestroyDeviceObjects();
+    void ForgetDeviceObjects();
+
+    // Adds the glyphs of the first `length` characters of text (fewer at a
+    // terminating zero) from origin (x, y), 8 pixels apart. Characters without
+    // a glyph (below 32, above 127) draw nothing and take no place; glyphs
+    // that start at or right of clipRight are left out (nothing of them would
+    // show). Draws the batch when it fills. Returns the origin after the text.
+    int AddText(int x, int y, const char* text, int length, const ConsoleVars::GLColor& colour,
+                 int clipRight);
+    // Draws and empties the batch. Sets the texture, texture environment,
+    // alpha test and vertex arrays it draws with; the caller has disabled
+    // blending, depth test, lighting and the like, and restores it all.
+    void Flush();
 };
-
-// Builds the glyph lists on the first call (with a current OpenGL context);
-// true only when the lists already existed before the call.
-bool GLFontCheckInit(GLFont* font);

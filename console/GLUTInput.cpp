@@ -1,37 +1,29 @@
 // The GLUT input adapter: GLUT's keyboard and special callbacks to the
 // console's two key entry points. GLUT's special key codes are the console's
-// KEY_* codes, and its modifier bits its MOD_* bits.
+// ConsoleKey codes, and its modifier bits its ConsoleMod bits.
 #include "console/GLUTInput.h"
 
 #include <GL/freeglut.h>
 
-// Valid only inside GLUT's input callbacks, which is where the adapter runs.
-static int GlutModifiers()
-{
-    return glutGetModifiers();
-}
+#ifdef DROPCONSOLE_X11_CLIPBOARD
+#include "console/X11Clipboard.h"
+#include <cstdlib>
+#endif
 
-// The console asks for the modifiers while it handles the key; the
-// program's setting is put back afterwards.
-static void WithGlutModifiers(DropConsole& console, void (*handle)(DropConsole&, int), int key)
+// freeglut here draws through X11: paste reads the X11 clipboard unless the
+// program set a hook of its own.
+static void UsePlatformClipboard(DropConsole& console)
 {
-    int (*const programModifiers)() = console.getModifiers;
-    console.getModifiers = GlutModifiers;
-    handle(console, key);
-    console.getModifiers = programModifiers;
-}
-
-static void TypeKey(DropConsole& console, int key)
-{
-    if (key == '`' || key == '~')
-        console.ToggleConsole();
-    else
-        console.KeyboardFunc((unsigned char)key);
-}
-
-static void SpecialKey(DropConsole& console, int key)
-{
-    console.SpecialFunc(key);
+#ifdef DROPCONSOLE_X11_CLIPBOARD
+    static bool asked = false;
+    if (asked || console.getClipboardText)
+        return;
+    asked = true;
+    if (getenv("DISPLAY"))
+        ConsoleUseX11Clipboard(console);
+#else
+    (void)console;
+#endif
 }
 
 // The bindings' code of a typed character. GLUT gives the character the key
@@ -53,7 +45,7 @@ static int BindKeyOfCharacter(unsigned char c)
     case 127: return BindKey::Delete;
     default: break;
     }
-    return BindKeyName(c).empty() ? (int)BindKey::None : (int)c;
+    return BindKeyName(c).empty() ? (int)BindKey::NoKey : (int)c;
 }
 
 static int BindKeyOfSpecial(int key)
@@ -74,19 +66,22 @@ static int BindKeyOfSpecial(int key)
     case GLUT_KEY_SHIFT_L: case GLUT_KEY_SHIFT_R: return BindKey::Shift;
     case GLUT_KEY_CTRL_L: case GLUT_KEY_CTRL_R: return BindKey::Ctrl;
     case GLUT_KEY_ALT_L: case GLUT_KEY_ALT_R: return BindKey::Alt;
-    default: return BindKey::None;
+    default: return BindKey::NoKey;
     }
 }
 
+// glutGetModifiers answers only inside GLUT's input callbacks, which is
+// where the adapter runs.
 bool ConsoleGlutKeyboard(DropConsole& console, unsigned char key, int, int)
 {
-    if (!console.IsOpen()) {
-        if (key != '`' && key != '~')
-            return console.BindKeyDown(BindKeyOfCharacter(key));
+    if (key == '`' || key == '~') {
         console.ToggleConsole();
         return true;
     }
-    WithGlutModifiers(console, TypeKey, key);
+    if (!console.IsOpen())
+        return console.BindKeyDown(BindKeyOfCharacter(key));
+    UsePlatformClipboard(console);
+    console.KeyboardFunc(key, glutGetModifiers());
     return true;
 }
 
@@ -94,7 +89,8 @@ bool ConsoleGlutSpecial(DropConsole& console, int key, int, int)
 {
     if (!console.IsOpen())
         return console.BindKeyDown(BindKeyOfSpecial(key));
-    WithGlutModifiers(console, SpecialKey, key);
+    UsePlatformClipboard(console);
+    console.SpecialFunc((ConsoleKey)key, glutGetModifiers());
     return true;
 }
 

@@ -10,7 +10,9 @@
 // while it is open every key goes to it, with the modifiers GLUT reports;
 // while it is closed a bound key runs its binding.
 // Returns true when the console or a binding took the key: the program
-// ignores it; false otherwise: the program handles the key as usual.
+// ignores it; false otherwise: the program handles the key as usual. With a
+// display, unless the program set the console's clipboard hook, the first key
+// for the open console installs the X11 clipboard reader (console/X11Clipboard.h).
 bool ConsoleGlutKeyboard(DropConsole& console, unsigned char key, int x, int y);
 
 // The same for a key from the special callback (arrows, Page Up/Down, Home,

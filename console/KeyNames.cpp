@@ -76,7 +76,7 @@ int BindKeyFromName(const std::string& name)
     const int kp = NumberAfter(lower, "kp", 0, 9);
     if (kp >= 0)
         return BindKey::Kp0 + kp;
-    return BindKey::None;
+    return BindKey::NoKey;
 }
 
 std::string BindKeyName(int key)

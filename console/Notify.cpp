@@ -3,13 +3,11 @@
 //
 //   NotifyLines::Add, NotifyLines::Visible
 //   RegisterNotifySettings   console.notify.lines, console.notify.time
-//   DrawNotifyLines          the visible lines at the top-left, oldest on top
+//   DrawNotifyLines          the visible lines at the top-left, oldest on top, drawn
+//                            filled (quads from the glyph texture) whatever the scene's state
 #include "console/Notify.h"
 
 #include "console/DropConsole.h"
-#include "console/GLFont.h"
-
-#include <GL/gl.h>
 
 using ConsoleVars::GLColor;
 using ConsoleVars::RegisterCVar;
@@ -62,45 +60,17 @@ static const GLColor& NotifyColor(const DropConsole& con, int kind)
     }
 }
 
-// Text whose glyph cells start at (x, y), pixels from the viewport's top-left,
-// in the console's font. Bitmap glyphs ignore the polygon mode, so they stay
-// filled over a wireframe scene.
-static void DrawNotifyText(DropConsole& con, int x, int y, const char* text, const GLColor& color)
-{
-    GLint view[4];
-    glGetIntegerv(GL_VIEWPORT, view);
-    // The current colour is put back by hand: Mesa's pop of GL_CURRENT_BIT
-    // left it at the text's colour here.
-    GLfloat colour[4];
-    glGetFloatv(GL_CURRENT_COLOR, colour);
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LIST_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_FOG);
-    glColor3f(color.r, color.g, color.b);
-    // A glyph's cell is 14 rows with its origin 3 above the bottom, so the
-    // cell's top row is 10 above the origin; PrintAtWindow draws at (x - 1, y - 1).
-    const int originY = view[1] + view[3] - 1 - y - 10;
-    const int columns = con.TextColumns();
-    con.pFont->PrintAtWindow(view[0] + x + 1, originY + 1, "%.*s", columns, text);
-    glPopAttrib();
-    glColor4fv(colour);
-}
-
 void DrawNotifyLines(DropConsole& con)
 {
     const int count = con.notify.Visible(Stopwatch::Now());
-    if (count == 0 || !con.pFont)
+    if (count == 0)
         return;
     const int step = con.nLineHeight + con.nLineSpacing;
     const std::deque<NotifyLine>& lines = con.notify.lines;
     const int first = (int)lines.size() - count;
     for (int i = 0; i < count; i++) {
         const NotifyLine& line = lines[first + i];
-        DrawNotifyText(con, con.nLeftMargin, con.nVertMargin + i * step, line.text.c_str(),
-                       NotifyColor(con, line.kind));
+        con.DrawScreenText(con.nLeftMargin, con.nVertMargin + i * step, line.text.c_str(),
+                           NotifyColor(con, line.kind));
     }
 }

@@ -14,5 +14,7 @@
 // focus ends every held action. Returns true when the console or a binding
 // took the event: the program ignores it. Returns false for everything else
 // (and always for SDL_QUIT, mouse motion, focus and window events): the
-// program handles the event as usual.
+// program handles the event as usual. On X11, unless the program set the
+// console's clipboard hook, the first key for the open console installs the
+// X11 clipboard reader (console/X11Clipboard.h) for paste.
 bool ConsoleHandleSDLEvent(DropConsole& console, const SDL_Event& event);

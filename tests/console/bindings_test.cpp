@@ -95,7 +95,7 @@ TEST(KeyNames, EveryNameAndItsSpelling)
     };
     for (const Row& r : rows) {
         const int key = BindKeyFromName(r.name);
-        EXPECT_EQ(key == BindKey::None ? "" : BindKeyName(key), r.canonical) << r.name;
+        EXPECT_EQ(key == BindKey::NoKey ? "" : BindKeyName(key), r.canonical) << r.name;
     }
     // Every code with a name reads back as itself.
     int named = 0;

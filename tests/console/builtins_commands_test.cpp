@@ -188,6 +188,7 @@ TEST(Builtins, RegisteringTwiceIsHarmless)
 {
     DropConsole& console = TestConsole();
     EXPECT_NO_THROW(RegisterBuiltinCommands());
+    console.bInitialised = false;
     console.viewport[2] = 0;
     EXPECT_NO_THROW(console.CheckInit());
     EXPECT_EQ(console.viewport[2], 1024);

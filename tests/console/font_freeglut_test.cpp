@@ -1,10 +1,12 @@
 // The console font against freeglut's GLUT_BITMAP_8_BY_13, where its glyph
-// table came from: every glyph, a console frame with a line of each kind and
-// the input row with its cursor draw the same pixels through the table's
-// display lists as through glutBitmapCharacter, and the table's bits, read
-// the way console/Font8x13.h describes them, are the pixels freeglut draws.
+// table came from: every glyph through the glyph texture, and a console frame
+// with a line of each kind and the input row with its cursor, draw the same
+// pixels as glutBitmapCharacter; and the table's bits, read the way
+// console/Font8x13.h describes them, are the pixels freeglut draws.
 #include "console/Font8x13.h"
+#include "console/GLFont.h"
 #include "tests/console/render_fixture.h"
+#include "tests/console/render_reference.h"
 
 #include <GL/freeglut.h>
 
@@ -78,6 +80,8 @@ void PixelOrtho()
     glOrtho(0, kWidth, 0, kHeight, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    glDisable(GL_TEXTURE_2D); // left on by the glyph texture's drawing
+    glDisable(GL_ALPHA_TEST);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glColor3f(1, 1, 1);
@@ -91,10 +95,9 @@ float RasterX()
 }
 
 // Each glyph alone in a cell of a 32-column grid, then all 96 as one text
-// from (16, 40), through `draw`; returns where that text left the raster
-// position.
+// from (16, 40), through `draw`.
 template <typename Draw>
-float DrawEveryGlyph(Draw draw)
+void DrawEveryGlyph(Draw draw)
 {
     PixelOrtho();
     for (int i = 0; i < 96; i++)
@@ -104,7 +107,6 @@ float DrawEveryGlyph(Draw draw)
         all += (char)c;
     draw(16, 40, all);
     glFinish();
-    return RasterX();
 }
 
 } // namespace
@@ -113,13 +115,14 @@ TEST(FontFreeglut, EveryGlyphAsFreeglutDrawsIt)
 {
     ASSERT_TRUE(OpenTestWindow(kWidth, kHeight));
     InitGlut();
-    // A display list keeps a bitmap as unpacked when compiled: the caller's
-    // unpack state must neither spoil the glyphs nor be changed by the build.
+    // The texture is uploaded from the table: the caller's unpack state must
+    // neither spoil the glyphs nor be changed by the upload.
     glPixelStorei(GL_UNPACK_LSB_FIRST, GL_TRUE);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 3);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
-    GLFont font(8, 13, 96);
-    GLFontCheckInit(&font);
+    GLFont font;
+    font.CreateDeviceObjects();
+    ASSERT_NE(font.texture, 0u);
     GLint lsbFirst = 0, rowLength = 0, alignment = 0;
     glGetIntegerv(GL_UNPACK_LSB_FIRST, &lsbFirst);
     glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
@@ -128,12 +131,14 @@ TEST(FontFreeglut, EveryGlyphAsFreeglutDrawsIt)
     EXPECT_EQ(rowLength, 3);
     EXPECT_EQ(alignment, 8);
 
-    const float endTable = DrawEveryGlyph([&](int x, int y, const std::string& text) {
-        font.PrintAtRaster(x, y, "%s", text.c_str());
+    const ConsoleVars::GLColor white = {1, 1, 1, 1};
+    DrawEveryGlyph([&](int x, int y, const std::string& text) {
+        font.AddText(x, y, text.c_str(), (int)text.size(), white, kWidth);
+        font.Flush();
     });
     const Image table = ReadImage(200);
 
-    const float endGlut = DrawEveryGlyph([](int x, int y, const std::string& text) {
+    DrawEveryGlyph([](int x, int y, const std::string& text) {
         glRasterPos2f((float)x, (float)y);
         for (char c : text)
             glutBitmapCharacter(GLUT_BITMAP_8_BY_13, (unsigned char)c);
@@ -142,8 +147,7 @@ TEST(FontFreeglut, EveryGlyphAsFreeglutDrawsIt)
 
     EXPECT_TRUE(HasInk(glut));
     EXPECT_EQ(FirstDifference(table, glut), "");
-    EXPECT_EQ(endGlut, 16.0f + 96 * 8);
-    EXPECT_EQ(endTable, endGlut);
+    EXPECT_EQ(RasterX(), 16.0f + 96 * 8);
 }
 
 TEST(FontFreeglut, ConsoleFrameAsFreeglutDrawsIt)
@@ -176,15 +180,15 @@ TEST(FontFreeglut, ConsoleFrameAsFreeglutDrawsIt)
         EXPECT_TRUE(HasColour(table, c)) << (int)c.r << " " << (int)c.g << " " << (int)c.b;
     EXPECT_EQ(InputRow(), "> terrain.gen?rate 12 34"); // '?': the cursor over the 'e'
 
-    // The same lists, recompiled from freeglut.
+    // The frame as it was drawn glyph by glyph, each glyph from freeglut.
     InitGlut();
-    const int base = con.pFont->nListBase;
+    const GLuint base = glGenLists(96);
     for (int i = 0; i < 96; i++) {
         glNewList(base + i, GL_COMPILE);
         glutBitmapCharacter(GLUT_BITMAP_8_BY_13, 32 + i);
         glEndList();
     }
-    DrawFrame(con, scene);
+    render_reference::DrawReferenceFrame(con, scene, base);
     EXPECT_EQ(FirstDifference(table, ReadImage()), "");
 }
 

@@ -1,8 +1,15 @@
-// GLFont: building the glyph lists on first use, drawing text at a window
-// pixel or a raster position, the 511-character cut, releasing lists.
+// GLFont: the glyph texture made from the table without disturbing the
+// caller, released and forgotten; text added to the batch where glBitmap
+// would put it, characters without a glyph taking no place, the cut at the
+// right edge, and a batch that fills drawn in several calls.
+#define GL_GLEXT_PROTOTYPES
 #include "console/GLFont.h"
+#include "console/Font8x13.h"
+#include "cvars/CVar.h"
 #include "tests/common/TestWindow.h"
+#include "tests/console/render_reference.h"
 
+#include <GL/glext.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,7 +18,6 @@
 
 namespace {
 
-// Glyphs are 8 x 14 cells reaching 3 pixels below their origin.
 typedef std::vector<unsigned char> Image;
 
 Image ReadBlock(int x, int y, int width, int height)
@@ -30,7 +36,8 @@ bool HasInk(const Image& image)
     return false;
 }
 
-// One pixel per unit, origin at the window's lower left; white glyphs on black.
+// One pixel per unit, origin at the window's lower left, black; the state
+// the font draws with (the console sets it).
 void PixelOrtho()
 {
     glViewport(0, 0, 1024, 768);
@@ -39,143 +46,192 @@ void PixelOrtho()
     glOrtho(0, 1024, 0, 768, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_ALPHA_TEST);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glColor3f(1, 1, 1);
 }
 
-// A window, and a font built the way the console builds its own.
-GLFont& BuiltFont()
+const ConsoleVars::GLColor kWhite = {1, 1, 1, 1};
+
+// The text through glBitmap lists at raster position (x, y).
+void DrawBitmaps(int x, int y, const std::string& text)
 {
-    static GLFont* font = nullptr;
-    if (!font) {
-        EXPECT_TRUE(OpenTestWindow(1024, 768));
-        font = new GLFont(8, 13, 96);
-        GLFontCheckInit(font);
-        EXPECT_TRUE(font->bInitialized);
-    }
-    return *font;
+    glRasterPos2f((float)x, (float)y);
+    render_reference::CallGlyphs(render_reference::TableGlyphLists(), "%s", text.c_str());
 }
 
 } // namespace
 
-TEST(Font, FirstCallBuildsTheLists)
+TEST(Font, TextureHoldsTheTableAndLeavesTheCallersState)
 {
     ASSERT_TRUE(OpenTestWindow(1024, 768));
-    GLFont font(8, 13, 96);
-    EXPECT_FALSE(font.bInitialized);
-    // The call that builds the lists answers false ...
-    EXPECT_FALSE(GLFontCheckInit(&font));
-    ASSERT_TRUE(font.bInitialized);
-    const int base = font.nListBase;
-    EXPECT_GT(base, 0);
-    EXPECT_EQ(GLFont::nDisplayListBase, base);
-    for (int c = 32; c < 128; c++)
-        EXPECT_TRUE(glIsList(base + c - 32)) << c;
-    // ... the next one true, without reserving more lists.
-    EXPECT_TRUE(GLFontCheckInit(&font));
-    EXPECT_EQ(font.nListBase, base);
-    const GLuint after = glGenLists(1);
-    EXPECT_EQ(after, (GLuint)(base + 96));
+    // The caller's binding, unpack state and pixel buffer stay as they were
+    // and spoil nothing.
+    GLuint own = 0, pixels = 0;
+    glGenTextures(1, &own);
+    glBindTexture(GL_TEXTURE_2D, own);
+    glGenBuffers(1, &pixels);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, pixels);
+    glBufferData(GL_PIXEL_UNPACK_BUFFER, 64, nullptr, GL_STATIC_DRAW);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 3);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 2);
+
+    GLFont font;
+    ASSERT_TRUE(font.CreateDeviceObjects());
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    ASSERT_NE(font.texture, 0u);
+    EXPECT_FALSE(font.bUntextured);
+    GLint binding = 0, buffer = 0, rowLength = 0, alignment = 0, skipRows = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &buffer);
+    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glGetIntegerv(GL_UNPACK_SKIP_ROWS, &skipRows);
+    EXPECT_EQ(binding, (GLint)own);
+    EXPECT_EQ(buffer, (GLint)pixels);
+    EXPECT_EQ(rowLength, 3);
+    EXPECT_EQ(alignment, 8);
+    EXPECT_EQ(skipRows, 2);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+
+    // Every glyph's bits in its cell: 16 cells a row of 8 x 16 texels.
+    std::vector<unsigned char> texels(128 * 128);
+    glBindTexture(GL_TEXTURE_2D, font.texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, texels.data());
+    int wrong = 0;
+    for (int i = 0; i < 96; i++) {
+        const FontGlyph& g = kFont8x13[i];
+        for (int row = 0; row < 16; row++)
+            for (int col = 0; col < 8; col++) {
+                const bool ink = row < g.height && col < g.width && GlyphInk(g, col, row);
+                wrong += (texels[((i / 16) * 16 + row) * 128 + (i % 16) * 8 + col] != 0) != ink;
+            }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
-TEST(Font, DestructorReleasesExactlyItsLists)
+TEST(Font, DestroyDeletesOnlyItsTextureForgetTouchesNothing)
 {
     ASSERT_TRUE(OpenTestWindow(1024, 768));
-    GLFont* font = new GLFont(8, 13, 96);
-    GLFontCheckInit(font);
-    const int base = font->nListBase;
-    const GLuint next = glGenLists(1); // a neighbour that must survive
-    glNewList(next, GL_COMPILE);
-    glEndList();
-    ASSERT_EQ(next, (GLuint)(base + 96));
+    GLFont font;
+    font.CreateDeviceObjects();
+    const GLuint first = font.texture;
+    GLuint neighbour = 0;
+    glGenTextures(1, &neighbour);
+    glBindTexture(GL_TEXTURE_2D, neighbour);
+    glBindTexture(GL_TEXTURE_2D, 0);
 
-    delete font;
-    for (int i = 0; i < 96; i++)
-        EXPECT_FALSE(glIsList(base + i)) << i;
-    EXPECT_TRUE(glIsList(next));
+    font.DestroyDeviceObjects();
+    EXPECT_FALSE(font.bCreated);
+    EXPECT_EQ(font.texture, 0u);
+    EXPECT_FALSE(glIsTexture(first));
+    EXPECT_TRUE(glIsTexture(neighbour));
 
-    GLFont never(8, 13, 96); // never built: deletes nothing when it goes
+    // Forgetting (the context is gone) makes no GL call: the texture of a
+    // context that is in fact still there stays.
+    font.CreateDeviceObjects();
+    const GLuint second = font.texture;
+    font.ForgetDeviceObjects();
+    EXPECT_FALSE(font.bCreated);
+    EXPECT_TRUE(glIsTexture(second));
+    font.DestroyDeviceObjects(); // nothing left to delete
+    EXPECT_TRUE(glIsTexture(second));
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
-TEST(Font, TextIsDrawnAsDataGlyphForGlyph)
+TEST(Font, TextLandsWhereBitmapsWould)
 {
-    GLFont& font = BuiltFont();
+    ASSERT_TRUE(OpenTestWindow(1024, 768));
     struct Case {
         const char* text;
+        int x, y;
     };
-    const Case cases[] = {{"A%sB"}, {"100%"}, {"%d%n%%"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        const int n = (int)strlen(c.text);
-        PixelOrtho();
-        font.PrintAtRaster(20, 100, "%s", c.text);
-        const Image whole = ReadBlock(20, 97, 8 * n + 16, 14);
-
-        PixelOrtho();
-        for (int i = 0; i < n; i++)
-            font.PrintAtRaster(20 + 8 * i, 100, "%c", c.text[i]);
-        const Image single = ReadBlock(20, 97, 8 * n + 16, 14);
-        EXPECT_TRUE(HasInk(whole));
-        EXPECT_TRUE(whole == single);
+    const Case cases[] = {
+        {"Ag", 6, 10},
+        {"A%sB 100% {x}", 20, 100},
+        {"\x01" "a\x1b" "b\xe9\x7f" "c", 300, 3}, // no glyph: no place
+        {"at the window's edge", 1020, 765},
+    };
+    for (bool untextured : {false, true}) {
+        GLFont font;
+        font.bPreferUntextured = untextured;
+        font.CreateDeviceObjects();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.text << (untextured ? ", untextured" : ""));
+            PixelOrtho();
+            DrawBitmaps(c.x, c.y, c.text);
+            const Image expected = ReadBlock(0, 0, 1024, 768);
+            ASSERT_TRUE(HasInk(expected));
+            PixelOrtho();
+            font.AddText(c.x, c.y, c.text, (int)strlen(c.text), kWhite, 1024);
+            font.Flush();
+            EXPECT_TRUE(ReadBlock(0, 0, 1024, 768) == expected);
+        }
+        font.DestroyDeviceObjects();
     }
 }
 
-TEST(Font, WindowAndRasterPositions)
+TEST(Font, LengthAndRightEdgeCutTheText)
 {
-    GLFont& font = BuiltFont();
-    // Reference: "Ag" at raster (6, 10) in the pixel projection.
-    PixelOrtho();
-    font.PrintAtRaster(6, 10, "%s", "Ag");
-    const Image reference = ReadBlock(0, 0, 40, 30);
-    ASSERT_TRUE(HasInk(reference));
-
-    // PrintAtWindow at (7, 11) lands on the same pixel whatever the matrices
-    // and viewport, and leaves the viewport and matrices as they were.
-    PixelOrtho();
-    glViewport(100, 200, 300, 40);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glFrustum(-1, 1, -1, 1, 1, 10);
-    glMatrixMode(GL_MODELVIEW);
-    glTranslatef(3, 4, -5);
-    font.PrintAtWindow(7, 11, "%s", "Ag");
-    EXPECT_TRUE(ReadBlock(0, 0, 40, 30) == reference);
-
-    GLint viewport[4] = {};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    EXPECT_EQ(viewport[0], 100);
-    EXPECT_EQ(viewport[2], 300);
-    GLfloat modelview[16] = {};
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
-    EXPECT_EQ(modelview[12], 3.0f);
-    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)); // both leave depth testing on
+    ASSERT_TRUE(OpenTestWindow(1024, 768));
+    GLFont font;
+    font.CreateDeviceObjects();
+    struct Case {
+        int length, clipRight;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {3, 1024, "ABC"},
+        {100, 1024, "ABCDEF"}, // stops at the terminating zero
+        {6, 36, "ABC"},        // glyphs from x = 36 on are left out
+        {6, 37, "ABCD"},
+        {6, 12, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        PixelOrtho();
+        DrawBitmaps(12, 100, c.shown);
+        const Image expected = ReadBlock(0, 90, 200, 20);
+        PixelOrtho();
+        font.AddText(12, 100, "ABCDEF", c.length, kWhite, c.clipRight);
+        font.Flush();
+        EXPECT_TRUE(ReadBlock(0, 90, 200, 20) == expected);
+    }
+    font.DestroyDeviceObjects();
 }
 
-TEST(Font, LongTextIsCutAt511Characters)
+TEST(Font, AFullBatchIsDrawnAndStartedAgain)
 {
-    GLFont& font = BuiltFont();
-    // Codes below 32 draw nothing and do not move the raster position, so
-    // the characters at 509, 510 and 511 land side by side from x = 20.
-    std::string text(509, '\x01');
-    text += "AB";
-    text += std::string(89, 'C');
-    ASSERT_EQ(text.size(), 600u);
-
-    struct Case {
-        bool window;
-    };
-    for (const Case& c : {Case{false}, Case{true}}) {
-        SCOPED_TRACE(c.window ? "PrintAtWindow" : "PrintAtRaster");
+    ASSERT_TRUE(OpenTestWindow(1024, 768));
+    for (bool untextured : {false, true}) {
+        SCOPED_TRACE(untextured ? "untextured" : "textured");
+        GLFont font;
+        font.bPreferUntextured = untextured;
+        font.CreateDeviceObjects();
+        // 127 columns by 54 rows of 'W', twice over: more quads than one
+        // batch holds (untextured, each of its ink runs is a quad).
+        std::string row(127, 'W');
         PixelOrtho();
-        font.PrintAtRaster(20, 100, "%s", "AB");
-        const Image expected = ReadBlock(20, 97, 48, 14);
+        for (int r = 0; r < 54; r++)
+            DrawBitmaps(0, 3 + 14 * r, row);
+        const Image expected = ReadBlock(0, 0, 1024, 768);
 
         PixelOrtho();
-        if (c.window)
-            font.PrintAtWindow(21, 101, "%s", text.c_str());
-        else
-            font.PrintAtRaster(20, 100, "%s", text.c_str());
-        EXPECT_TRUE(ReadBlock(20, 97, 48, 14) == expected);
+        const long long calls = font.nDrawCalls;
+        for (int r = 0; r < 2 * 54; r++)
+            font.AddText(0, 3 + 14 * (r % 54), row.c_str(), 127, kWhite, 1024);
+        font.Flush();
+        EXPECT_GT(font.nDrawCalls - calls, 1);
+        EXPECT_TRUE(ReadBlock(0, 0, 1024, 768) == expected);
+        font.DestroyDeviceObjects();
     }
 }

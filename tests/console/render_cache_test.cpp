@@ -1,7 +1,11 @@
-// The cached log rows against the glyph-by-glyph drawing they replace: the
-// same window, pixel for pixel, over varied logs and settings; and the cache
-// is drawn again only when what it shows changes.
+// The console's picture against the glyph-by-glyph drawing it replaces
+// (render_reference.h): the same window, pixel for pixel, over varied logs
+// and settings, the log rows from the cache and drawn every frame, with the
+// glyph texture and without; and the cache is drawn again only when what it
+// shows changes.
+#include "console/GLFont.h"
 #include "tests/console/render_fixture.h"
+#include "tests/console/render_reference.h"
 
 #include <functional>
 
@@ -26,18 +30,20 @@ int Differing(const std::vector<unsigned char>& a, const std::vector<unsigned ch
     return n;
 }
 
-// The frame drawn glyph by glyph, then from the cache, over a scene that is
-// not black (so ink and band both show). The cursor is held shown for both.
+// The frame drawn glyph by glyph with glBitmap, then by the console with
+// the log rows drawn every frame and from the cache, over a scene that is
+// not black (so ink and band both show). The cursor is held shown.
 void ExpectSameAsGlyphs(DropConsole& con, const std::string& what)
 {
     const Pixel scene = {90, 140, 60};
     HoldCursor(con, true);
-    con.bCacheText = false;
-    DrawFrame(con, scene);
+    render_reference::DrawReferenceFrame(con, scene, render_reference::TableGlyphLists());
     const std::vector<unsigned char> reference = Picture();
-    con.bCacheText = true;
-    DrawFrame(con, scene);
-    EXPECT_EQ(Differing(reference, Picture()), 0) << what;
+    for (bool cached : {false, true}) {
+        con.bCacheText = cached;
+        DrawFrame(con, scene);
+        EXPECT_EQ(Differing(reference, Picture()), 0) << what << (cached ? ", cached" : "");
+    }
 }
 
 std::string Text(int count, int seed)
@@ -91,6 +97,8 @@ void Defaults(DropConsole& con)
     con.nVertMargin = 8;
     con.nMaxLines = 200;
     con.fBlinkRate = 4.0f;
+    con.bSearching = false;
+    con.bSearchFailed = false;
 }
 
 } // namespace
@@ -130,13 +138,25 @@ TEST(RenderCache, SamePixelsAsGlyphByGlyph)
         {"row limit", [](DropConsole& c) { c.nMaxLines = 5; }},
         {"cursor inside a long input line",
          [](DropConsole& c) { c.lineLeft = Text(120, 3); c.lineRight = Text(30, 4); }},
+        {"input line with characters without a glyph",
+         [](DropConsole& c) { c.lineLeft = "a\x01\xe9z"; c.lineRight = "\x7f!"; }},
+        {"reverse search",
+         [](DropConsole& c) { c.bSearching = true; c.searchQuery = "gen"; c.lineLeft = "terrain.gen"; }},
+        {"failed reverse search",
+         [](DropConsole& c) { c.bSearching = true; c.bSearchFailed = true; c.searchQuery = "zz"; }},
     };
-    for (const Case& c : cases) {
-        Defaults(con);
-        OpenConsole();
-        FillVariedLog(con);
-        c.set(con);
-        ExpectSameAsGlyphs(con, c.name);
+    for (bool untextured : {false, true}) {
+        // The font's objects made again, with or without the glyph texture.
+        con.ReleaseGL();
+        con.pFont->bPreferUntextured = untextured;
+        for (const Case& c : cases) {
+            Defaults(con);
+            OpenConsole();
+            FillVariedLog(con);
+            c.set(con);
+            ExpectSameAsGlyphs(con, std::string(c.name) + (untextured ? ", untextured" : ""));
+        }
+        EXPECT_EQ(con.pFont->texture == 0, untextured);
     }
 }
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "console/DropConsole.h"
-#include "console/GLFont.h"
+#include "console/Font8x13.h"
 #include "tests/common/TestWindow.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ namespace render_test {
 const int kWidth = 1024;
 const int kHeight = 768;
 const int kBand = 576;         // 0.75 of the window
-const int kInputY = 198;       // input row's glyph origin: PrintAtWindow(5, 199) draws at (4, 198)
+const int kInputY = 198;       // input row's glyph origin: a pixel left of and below the log rows' grid
 const int kInputX = 4;
 const int kFirstLogY = 213;    // newest log row: 199 + one row step of 14
 const int kRowStep = 14;
@@ -40,37 +40,21 @@ inline Cell ReadCell(int x, int y)
     return cell;
 }
 
-// The font's glyphs for 32..126, drawn white on black; read once when the
-// console is set up, before any frame is drawn.
+// The font's glyphs for 32..126 as ink masks, from the glyph table itself
+// (its pixels are held to freeglut's in font_freeglut_test.cpp).
 inline std::vector<Cell>& Glyphs()
 {
     static std::vector<Cell> glyphs;
+    if (glyphs.empty())
+        for (int c = 32; c < 127; c++) {
+            const FontGlyph& g = *Font8x13Glyph(c);
+            Cell cell = {};
+            for (int r = 0; r < g.height; r++)
+                for (int col = 0; col < g.width; col++)
+                    cell[(r + 3 - g.yorig) * 8 + col + g.xorig] = GlyphInk(g, col, r);
+            glyphs.push_back(cell);
+        }
     return glyphs;
-}
-
-inline void ReadGlyphs(GLFont* font)
-{
-    std::vector<Cell>& glyphs = Glyphs();
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, kWidth, 0, kHeight, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glColor3f(1, 1, 1);
-    for (int c = 32; c < 127; c++)
-        font->PrintAtRaster(8 * (c - 32), 100, "%c", c);
-    glFinish();
-    for (int c = 32; c < 127; c++)
-        glyphs.push_back(ReadCell(8 * (c - 32), 100));
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glPopAttrib();
 }
 
 // The one console of the test process, initialised on the test window with
@@ -82,7 +66,6 @@ inline DropConsole& Console()
         EXPECT_TRUE(OpenTestWindow(kWidth, kHeight));
         console = new DropConsole(); // leaked: one console per process
         console->CheckInit();
-        ReadGlyphs(console->pFont);
         console->lines.clear();
     }
     return *console;
