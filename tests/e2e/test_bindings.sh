@@ -1,16 +1,29 @@
 # Key bindings across two runs. The first run flies with the default W, then
 # binds Z to fly forward and unbinds W; it ends with quit. The second run
 # finds Z flying and W doing nothing, shows a bound key's output over the
-# scene for its three seconds, and gets W back with bind.reset.
+# scene for its three seconds, and gets W back with bind.reset. Whether a key
+# flies is read from the camera's position.
 source "$(dirname "$0")/lib.sh" "$1"
 
-# Whether holding KEY for a second moves the camera: the picture changes
-# while it is held.
+# The camera's position as camera.getPos prints it, read back through condump.
+position() {
+    press grave
+    sleep 0.3
+    type_text "camera.getPos; condump pos.txt"
+    press Return
+    press grave
+    sleep 0.3
+    grep '^Camera Pos' "$WORK/pos.txt" | tail -1
+}
+
+# Whether holding KEY for half a second moves the camera.
 moves() {
-    shot "before_$1"
-    hold "$1" 1
-    shot "after_$1"
-    [ "$(differing "before_$1" "after_$1")" -gt 10000 ]
+    local before after
+    before=$(position)
+    hold "$1" 0.5
+    after=$(position)
+    [ -n "$before" ] || fail "no camera position"
+    [ "$before" != "$after" ]
 }
 
 # Pixels of the log colour (255, 255, 64) in the notify lines' corner.
@@ -48,10 +61,11 @@ moves w && fail "second run: W does nothing"
 
 # A key's output shows at the top-left while the console is closed, and is
 # gone after its time: F5 toggles the wireframe and says so, and the text is
-# drawn filled over the outlines.
+# drawn filled over the outlines. A new terrain puts the camera back above
+# the middle, the ground in view.
 press grave
 sleep 0.5
-type_text "bind f5 \"toggle wireframe\""
+type_text "terrain.generate; bind f5 \"toggle wireframe\""
 press Return
 press grave
 sleep 4
