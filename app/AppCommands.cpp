@@ -1,9 +1,13 @@
 // The application's console commands: "polyCount", "terrain.generate",
-// "camera.getPos". Each ignores its argument words.
+// "camera.getPos" (each ignores its argument words); and the names of the
+// view registered after every other: "terrain.lod", "terrain.pixelError",
+// "camera.setPos", "hud.fps".
 #include "app/Application.h"
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <cstdlib>
 
 using ConsoleVars::CommandFunction;
 using ConsoleVars::RegisterCVar;
@@ -16,6 +20,18 @@ void RegisterAppCommands()
                                   "Generates a new terrain with arguments (baseHeight, randScale, scaleDiv)");
     RegisterCVar<CommandFunction>("camera.getPos", CameraPosCommand,
                                   "Gets the current position of the camera");
+}
+
+void RegisterViewNames(Application& app)
+{
+    app.lodMode = &RegisterCVar<int>("terrain.lod", 0,
+        "1: draw with view-dependent detail (terrain.pixelError); 0: the quadtree or strips");
+    app.pixelError = &RegisterCVar<float>("terrain.pixelError", 1.0f,
+        "Largest on-screen height error in pixels with terrain.lod");
+    RegisterCVar<CommandFunction>("camera.setPos", CameraSetPosCommand,
+        "Places the camera: camera.setPos X Y Z [YAW PITCH] (degrees)");
+    app.hudFps = &RegisterCVar<int>("hud.fps", 0,
+        "1: shows frames per second, frame time and triangles drawn");
 }
 
 bool ConsoleReady()
@@ -31,7 +47,10 @@ bool PolyCountCommand(std::vector<std::string>*)
     Application* app = CurrentApplication;
     if (!ConsoleReady() || !app)
         return false;
-    if (app->drawQuad)
+    if (app->lodMode && *app->lodMode)
+        CurrentConsole->Printf("Polys: %i \t Verts: %lld", app->lod.triangles,
+                               (long long)app->lod.vertices);
+    else if (app->drawQuad)
         CurrentConsole->Printf("Polys: %i \t Verts: %lld", app->terrain.quadPolyCount,
                                app->terrain.quadVertexCount);
     else
@@ -91,5 +110,45 @@ bool CameraPosCommand(std::vector<std::string>*)
         return false;
     const Camera& c = app->camera;
     CurrentConsole->Printf("Camera Pos: (%.2f, %.2f, %.2f)", c.x, c.y, c.z);
+    return true;
+}
+
+// The whole word as a finite number, or false.
+static bool ParseNumber(const std::string& word, float& value)
+{
+    const char* text = word.c_str();
+    char* end = nullptr;
+    const double v = strtod(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(v) || std::fabs(v) > 3.0e38)
+        return false;
+    value = (float)v;
+    return true;
+}
+
+// X Y Z, optionally the yaw and then the pitch; every word is checked before
+// anything moves. The angles go through the mouse look's own clamp and wrap.
+bool CameraSetPosCommand(std::vector<std::string>* args)
+{
+    Application* app = CurrentApplication;
+    if (!ConsoleReady() || !app)
+        return false;
+    const size_t n = args ? args->size() : 0;
+    float v[5] = {0, 0, 0, 0, 0};
+    bool ok = n >= 3 && n <= 5;
+    for (size_t i = 0; ok && i < n; i++)
+        ok = ParseNumber((*args)[i], v[i]);
+    if (!ok) {
+        CurrentConsole->PrintError("Error: usage: camera.setPos X Y Z [YAW PITCH] (degrees)");
+        return false;
+    }
+    Camera& c = app->camera;
+    c.x = v[0];
+    c.y = v[1];
+    c.z = v[2];
+    if (n >= 4) // fmod first: subtracting 360 at a time never ends for a huge yaw
+        c.yaw = v[3] >= 360.0f ? (float)std::fmod((double)v[3], 360.0) : v[3];
+    if (n >= 5)
+        c.pitch = v[4];
+    c.Rotate(0.0f, 0.0f);
     return true;
 }

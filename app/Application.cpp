@@ -35,7 +35,8 @@ Application::Application()
       quadMesh(), stripMesh(), normalsMesh(),
       replayPrepared(true),
       keyForward(false), keyLeft(false), keyBack(false), keyRight(false),
-      terrainSeed(nullptr), terrainSize(nullptr), verticalScale(nullptr)
+      terrainSeed(nullptr), terrainSize(nullptr), verticalScale(nullptr),
+      lodMode(nullptr), pixelError(nullptr), hudFps(nullptr)
 {
     if (!CurrentApplication)
         CurrentApplication = this;
@@ -47,6 +48,7 @@ Application::Application()
     terrainSeed = &RegisterCVar<int>("terrain.seed", 0, "Seed of the next terrain.generate (0: from the clock)");
     RegisterTerrainFileCommands();
     RegisterTerrainImportNames();
+    RegisterViewNames(*this);
     RegisterInputCommands(console);
     terrain.Generate(baseHeight, randScale, scaleDiv);
     terrain.Activate(0, 0, terrain.size - 1);

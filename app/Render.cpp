@@ -1,6 +1,7 @@
-// RenderFrame: view from the camera, terrain (quadtree fans or full-grid
-// strips), the optional normals overlay, the OpenGL error check, the console
-// on top, screenshots asked for, and the buffer swap. Allocates nothing and
+// RenderFrame: view from the camera, terrain (quadtree fans, full-grid
+// strips, or the chunks of terrain.lod 1 in LodRender.cpp), the optional
+// normals overlay, the OpenGL error check, hud.fps, the console on top,
+// screenshots asked for, and the buffer swap. Allocates nothing and
 // looks nothing up (unless a screenshot is saved).
 //
 // The terrain is prepared once per change of the terrain and replayed: under
@@ -16,6 +17,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/glu.h>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <vector>
@@ -208,9 +210,13 @@ void Application::RenderFrame()
     glTranslatef((float)(-kDefaultGridSize * 0.5), 0.0f, (float)(-kDefaultGridSize * 0.5));
 
     polyCount = 0;
-    DrawTerrain();
-    if (drawQuad)
-        terrain.countsTaken = true;
+    if (lodMode && *lodMode) {
+        DrawLodTerrain();
+    } else {
+        DrawTerrain();
+        if (drawQuad)
+            terrain.countsTaken = true;
+    }
     if (drawNormals)
         DrawNormalsOverlay();
 
@@ -220,6 +226,10 @@ void Application::RenderFrame()
         running = false;
     }
 
+    TickFrameClock(frameClock, std::chrono::duration<double>(
+                                   std::chrono::steady_clock::now().time_since_epoch()).count());
+    if (hudFps && *hudFps)
+        DrawHud();
     console.RenderConsole();
     if (!screenshotNames.empty())
         SaveScreenshots(); // the picture about to be shown, console included

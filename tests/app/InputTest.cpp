@@ -3,6 +3,7 @@
 #include "tests/app/AppFixture.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -248,4 +249,34 @@ TEST(Input, QuitWithConsoleOpenEndsLoopAfterThatPass)
     EXPECT_EQ(PassesUntilLoopEnds(app), 1);
     EXPECT_EQ(app.console.lineLeft, "a");
     EXPECT_TRUE(app.console.IsOpen());
+}
+
+// The movement commands come after every name the viewer had before them,
+// the view's included; the console's own late names follow at its first use.
+TEST(Input, NamesRegisteredLastInOrder)
+{
+    struct Row { const char* name; const char* value; const char* help; };
+    const Row rows[] = {
+        {"+forward", nullptr, "Flies forward along the view while the key is held"},
+        {"-forward", nullptr, "Stops flying forward"},
+        {"+back", nullptr, "Flies backward along the view while the key is held"},
+        {"-back", nullptr, "Stops flying backward"},
+        {"+moveleft", nullptr, "Strafes left while the key is held"},
+        {"-moveleft", nullptr, "Stops strafing left"},
+        {"+moveright", nullptr, "Strafes right while the key is held"},
+        {"-moveright", nullptr, "Stops strafing right"},
+        {"speed.up", nullptr, "Flying speed + 1"},
+        {"speed.down", nullptr, "Flying speed - 1 (below 0 every move is reversed)"},
+    };
+    TheApp();
+    const std::vector<std::string>& names = ConsoleVars::GetTrie().names;
+    const size_t first = std::find(names.begin(), names.end(), "+forward") - names.begin();
+    const size_t count = sizeof(rows) / sizeof(rows[0]);
+    ASSERT_EQ(first + count, names.size());
+    EXPECT_LT(std::find(names.begin(), names.end(), "hud.fps") - names.begin(), (long)first);
+    for (size_t i = 0; i < count; i++) {
+        EXPECT_EQ(names[first + i], rows[i].name);
+        EXPECT_EQ(ConsoleVars::CVarHelp(rows[i].name), rows[i].help) << rows[i].name;
+        EXPECT_TRUE(ConsoleVars::IsCommand(ConsoleVars::GetTrie().Find(rows[i].name))) << rows[i].name;
+    }
 }

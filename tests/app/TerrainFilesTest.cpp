@@ -62,23 +62,15 @@ TEST_F(TerrainFiles, NamesRegisteredLastInOrder)
         {"terrain.verticalScale", "1", "Height exaggeration of the next terrain.import (1: true proportions)"},
         {"terrain.import", nullptr,
          "Loads a terrain from an elevation file: GeoTIFF, SRTM .hgt or .hgt.zip, Esri .asc, PNG, .r16, ..."},
-        {"+forward", nullptr, "Flies forward along the view while the key is held"},
-        {"-forward", nullptr, "Stops flying forward"},
-        {"+back", nullptr, "Flies backward along the view while the key is held"},
-        {"-back", nullptr, "Stops flying backward"},
-        {"+moveleft", nullptr, "Strafes left while the key is held"},
-        {"-moveleft", nullptr, "Stops strafing left"},
-        {"+moveright", nullptr, "Strafes right while the key is held"},
-        {"-moveright", nullptr, "Stops strafing right"},
-        {"speed.up", nullptr, "Flying speed + 1"},
-        {"speed.down", nullptr, "Flying speed - 1 (below 0 every move is reversed)"},
     };
     const int count = sizeof(rows) / sizeof(rows[0]);
     const std::vector<std::string>& names = GetTrie().names;
-    ASSERT_GE(names.size(), (size_t)count);
+    // Names registered later (the view's) follow them.
+    const size_t first = std::find(names.begin(), names.end(), "terrain.seed") - names.begin();
+    ASSERT_LE(first + count, names.size());
     for (int i = 0; i < count; i++) {
         const Row& r = rows[i];
-        EXPECT_EQ(names[names.size() - count + i], r.name);
+        EXPECT_EQ(names[first + i], r.name);
         EXPECT_EQ(CVarHelp(r.name), r.help) << r.name;
         ConsoleVars::TrieNode* leaf = GetTrie().Find(r.name);
         ASSERT_NE(leaf, nullptr) << r.name;
