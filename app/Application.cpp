@@ -49,6 +49,7 @@ Application::Application()
     RegisterTerrainFileCommands();
     RegisterTerrainImportNames();
     RegisterViewNames(*this);
+    RegisterInputCommands(console);
     terrain.Generate(baseHeight, randScale, scaleDiv);
     terrain.Activate(0, 0, terrain.size - 1);
     PlaceCameraAboveCentre();

@@ -3,7 +3,7 @@
 //
 //   Application.cpp  construction (the start-up sequence), InitGraphics, RunFrame
 //   Camera.cpp       Camera
-//   Input.cpp        HandleEvent, UpdateMovement
+//   Input.cpp        HandleEvent, UpdateMovement, movement commands, default bindings
 //   Render.cpp       RenderFrame
 //   LodRender.cpp    DrawLodTerrain: the chunks of terrain.lod 1, built and drawn
 //   Hud.cpp          hud.fps: the frame clock, its text and where it is drawn
@@ -97,7 +97,7 @@ public:
     // False draws the terrain call by call every frame: the reference the
     // prepared geometry is tested against.
     bool replayPrepared;
-    bool keyForward, keyLeft, keyBack, keyRight;
+    bool keyForward, keyLeft, keyBack, keyRight; // held by +forward, +moveleft, +back, +moveright
     int* terrainSeed; // "terrain.seed", registered after the built-in commands
     int* terrainSize; // "terrain.size", registered after every name above
     float* verticalScale; // "terrain.verticalScale"
@@ -154,6 +154,11 @@ void RegisterViewNames(Application& app);
 bool CameraSetPosCommand(std::vector<std::string>* args);
 // Whether CurrentConsole is set; tells the developer on stderr when not.
 bool ConsoleReady();
+
+// The movement commands (+forward, -forward, +back, -back, +moveleft,
+// -moveleft, +moveright, -moveright, speed.up, speed.down) and the viewer's
+// default key bindings (Input.cpp).
+void RegisterInputCommands(DropConsole& console);
 
 // Terrain and screenshot files (TerrainFiles.cpp).
 void RegisterTerrainFileCommands();

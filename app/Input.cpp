@@ -1,11 +1,62 @@
-// Input: HandleEvent (the console's keys through its SDL adapter, then the
-// viewer's own) and UpdateMovement (held keys, lighting switch, mouse
+// Input: HandleEvent (the console's keys and the key bindings through its SDL
+// adapter, then the viewer's own events), the movement commands the default
+// bindings run, and UpdateMovement (held actions, lighting switch, mouse
 // re-centring).
 #include "app/Application.h"
 
 #include "console/SDLInput.h"
 
 #include <GL/gl.h>
+
+using ConsoleVars::CommandFunction;
+using ConsoleVars::RegisterCVar;
+
+// Each sets one of the held movement flags; the key's release runs the '-' twin.
+static bool Held(bool Application::*flag, bool on)
+{
+    if (CurrentApplication)
+        CurrentApplication->*flag = on;
+    return CurrentApplication != nullptr;
+}
+static bool ForwardOn(std::vector<std::string>*) { return Held(&Application::keyForward, true); }
+static bool ForwardOff(std::vector<std::string>*) { return Held(&Application::keyForward, false); }
+static bool BackOn(std::vector<std::string>*) { return Held(&Application::keyBack, true); }
+static bool BackOff(std::vector<std::string>*) { return Held(&Application::keyBack, false); }
+static bool LeftOn(std::vector<std::string>*) { return Held(&Application::keyLeft, true); }
+static bool LeftOff(std::vector<std::string>*) { return Held(&Application::keyLeft, false); }
+static bool RightOn(std::vector<std::string>*) { return Held(&Application::keyRight, true); }
+static bool RightOff(std::vector<std::string>*) { return Held(&Application::keyRight, false); }
+
+static bool Speed(int change)
+{
+    if (CurrentApplication)
+        CurrentApplication->camera.speed += change;
+    return CurrentApplication != nullptr;
+}
+static bool SpeedUp(std::vector<std::string>*) { return Speed(1); }
+static bool SpeedDown(std::vector<std::string>*) { return Speed(-1); }
+
+void RegisterInputCommands(DropConsole& console)
+{
+    RegisterCVar<CommandFunction>("+forward", ForwardOn, "Flies forward along the view while the key is held");
+    RegisterCVar<CommandFunction>("-forward", ForwardOff, "Stops flying forward");
+    RegisterCVar<CommandFunction>("+back", BackOn, "Flies backward along the view while the key is held");
+    RegisterCVar<CommandFunction>("-back", BackOff, "Stops flying backward");
+    RegisterCVar<CommandFunction>("+moveleft", LeftOn, "Strafes left while the key is held");
+    RegisterCVar<CommandFunction>("-moveleft", LeftOff, "Stops strafing left");
+    RegisterCVar<CommandFunction>("+moveright", RightOn, "Strafes right while the key is held");
+    RegisterCVar<CommandFunction>("-moveright", RightOff, "Stops strafing right");
+    RegisterCVar<CommandFunction>("speed.up", SpeedUp, "Flying speed + 1");
+    RegisterCVar<CommandFunction>("speed.down", SpeedDown, "Flying speed - 1 (below 0 every move is reversed)");
+
+    console.RegisterDefaultBind("w", "+forward");
+    console.RegisterDefaultBind("s", "+back");
+    console.RegisterDefaultBind("a", "+moveleft");
+    console.RegisterDefaultBind("d", "+moveright");
+    console.RegisterDefaultBind("space", "speed.up");
+    console.RegisterDefaultBind("ctrl", "speed.down");
+    console.RegisterDefaultBind("f12", "screenshot");
+}
 
 void Application::HandleEvent(const SDL_Event& event)
 {
@@ -17,6 +68,7 @@ void Application::HandleEvent(const SDL_Event& event)
         running = false;
         return;
     }
+    // The console's keys, and with the console closed the bound keys.
     if (ConsoleHandleSDLEvent(console, event))
         return;
     // While the console is open the view stays still and nothing else acts.
@@ -28,25 +80,9 @@ void Application::HandleEvent(const SDL_Event& event)
         mouseCaptured = event.active.gain == 1;
         break;
     case SDL_KEYDOWN:
-        switch (event.key.keysym.sym) {
-        case SDLK_ESCAPE: running = false; break;
-        case SDLK_SPACE: camera.speed += 1; break;
-        case SDLK_w: keyForward = true; break;
-        case SDLK_a: keyLeft = true; break;
-        case SDLK_s: keyBack = true; break;
-        case SDLK_d: keyRight = true; break;
-        case SDLK_LCTRL: camera.speed -= 1; break;
-        default: break;
-        }
-        break;
-    case SDL_KEYUP:
-        switch (event.key.keysym.sym) {
-        case SDLK_w: keyForward = false; break;
-        case SDLK_a: keyLeft = false; break;
-        case SDLK_s: keyBack = false; break;
-        case SDLK_d: keyRight = false; break;
-        default: break;
-        }
+        // Escape cannot be bound: it always quits.
+        if (event.key.keysym.sym == SDLK_ESCAPE)
+            running = false;
         break;
     case SDL_MOUSEMOTION:
         // Offset from the window centre, where UpdateMovement keeps the pointer.

@@ -11,6 +11,7 @@ set(pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 set(targets cvars console)
 set(console_headers console/DropConsole.h console/Stopwatch.h
+                    console/Bindings.h console/Notify.h
                     ${DROPCONSOLE_GENERATED_INCLUDE_DIR}/console/DropConsoleVersion.h)
 set(pc_names dropconsole)
 # What the adapters' .pc files and the package's config add for the X11 clipboard.

@@ -46,6 +46,16 @@ bool NumberOrBool(const ConsoleVars::CVar& record);
 // The arguments as typed: joined again at the blanks they were split at.
 std::string JoinArgs(const std::vector<std::string>& args, size_t first);
 
+// The names added after the program's: console.notify.lines and .time,
+// bind, unbind, unbindall, bind.reset, bindlist, condump. Init registers
+// them once per process (Notify.cpp, Bindings.cpp, Condump.cpp).
+class DropConsole;
+void RegisterNotifySettings(DropConsole& console);
+void RegisterBindCommands();
+void RegisterCondump();
+// The notify lines over the scene; RenderConsole calls it while closed.
+void DrawNotifyLines(DropConsole& console);
+
 // Whether path names something that opens for reading and is not a directory
 // (a directory opens on this platform, but every read from it fails).
 // ConsoleFiles.cpp.

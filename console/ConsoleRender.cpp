@@ -16,6 +16,7 @@
 // after (SaveAndSetState, RestoreState). The frame path allocates nothing:
 // text is taken straight from the line buffers, never as a format.
 #define GL_GLEXT_PROTOTYPES
+#include "console/Builtins.h"
 #include "console/DropConsole.h"
 #include "console/Font8x13.h"
 #include "console/GLFont.h"
@@ -28,6 +29,12 @@ void DropConsole::ToggleConsole()
 {
     CheckInit();
     bIsOpen = !bIsOpen;
+    // Keys held for the scene are not released while the console has them,
+    // and what showed over the scene is in the band now.
+    if (bIsOpen) {
+        ReleaseHeldKeys();
+        notify.Clear();
+    }
     bIsAnimating = true;
     animTimer.Reset();
 }
@@ -550,8 +557,10 @@ void DropConsole::RenderConsole()
     }
     CheckInit();
     AdvanceFrame(); // before drawing: what waiting commands print shows now
-    if (!bIsOpen && !bIsAnimating)
+    if (!bIsOpen && !bIsAnimating) {
+        DrawNotifyLines(*this);
         return;
+    }
     const char cursor = CursorChar(*this); // as at the call, however long the drawing takes
     for (int i = 0; i < 4; i++)
         viewport[i] = current[i]; // follows a resized or moved viewport

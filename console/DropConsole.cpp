@@ -2,6 +2,7 @@
 // initialisation, the line buffer rules and the formatted print operations.
 #include "console/DropConsole.h"
 
+#include "console/BindFile.h"
 #include "console/Builtins.h"
 #include "console/GLFont.h"
 #include "console/ScopedValue.h"
@@ -82,6 +83,7 @@ DropConsole::~DropConsole()
         HistorySave("");
         SettingsSave("");
         AliasesSave(".console_aliases");
+        SaveBindings(*this);
     }
 }
 
@@ -109,6 +111,11 @@ void DropConsole::Init()
     glGetIntegerv(GL_VIEWPORT, viewport);
 
     RegisterBuiltinCommands(); // once per process; a repeated Init skips it
+    // The first Init comes after the program's own registrations (at its
+    // first frame or key), so these names follow every one of them.
+    RegisterNotifySettings(*this);
+    RegisterBindCommands();
+    RegisterCondump();
     // Without a viewport (no window yet) this Init is repeated by the next
     // console call: load the files and run the initial script only on the one
     // that succeeds, or the history would be loaded and the script run twice.
@@ -117,7 +124,10 @@ void DropConsole::Init()
     bInitialised = true;
     SettingsLoad("");
     HistoryLoad("");
+    // The history's echoes are last run's lines, not news for the scene.
+    notify.Clear();
     AliasesLoad(".console_aliases");
+    LoadBindings(*this);
 
     // Only a readable file: a directory of that name opens but reads nothing,
     // and a first start without the script must stay silent.
@@ -136,6 +146,11 @@ int DropConsole::TextColumns() const
 void DropConsole::AddLine(const std::string& text, LineKind kind, bool display)
 {
     CheckInit();
+    // A key's commands leave no history entry and no echo of their line.
+    if (bRunningBinding && (kind == Command || kind == Function))
+        return;
+    if (display && !bIsOpen)
+        notify.Add(text, kind, Stopwatch::Now());
     // At most one line goes per call: lowering the limit stops growth without
     // shrinking, and a limit of 0 or less keeps exactly one line.
     if (!lines.empty() && (int)lines.size() >= nMaxHistory)

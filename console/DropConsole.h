@@ -32,8 +32,14 @@
 //   ConsoleRender.cpp ToggleConsole, ConsoleHeight, RenderConsole
 //   Builtins.cpp      the built-in commands and Help
 //   ConsoleFiles.cpp  history, script and settings files
+//   Bindings.cpp      key bindings: bind commands, key presses and releases
+//   BindFile.cpp      the bindings file (.console_binds)
+//   Notify.cpp        notify lines over the scene while closed
+//   Condump.cpp       condump: the shown log to a text file
 #pragma once
 
+#include "console/Bindings.h"
+#include "console/Notify.h"
 #include "console/Stopwatch.h"
 #include "cvars/CVar.h"
 
@@ -327,6 +333,23 @@ public:
     // Runs the sequence's commands until one waits (sequence.waiting) or
     // none is left; returns whether every command that ran succeeded.
     bool RunSequence(CommandSequence& sequence);
+
+    // Key bindings (Bindings.cpp). Keys are BindKey codes.
+    KeyBindings bindings;
+    bool bRunningBinding = false; // a key's commands run: no history entry, no echo
+    // Declares one of the program's default bindings (bind.reset puts them
+    // back; they hold until the user's file is loaded). Returns false for a
+    // name that is not a key, or grave or escape.
+    bool RegisterDefaultBind(const std::string& key, const std::string& commands);
+    // A key went down or up while the console is closed: runs its binding
+    // (a '+' word's '-' twin on release). Returns whether a binding took the key.
+    bool BindKeyDown(int key);
+    bool BindKeyUp(int key);
+    // Ends every held action, as if all keys went up (console opened, focus lost).
+    void ReleaseHeldKeys();
+
+    // Notify lines (Notify.cpp): what RenderConsole draws while closed.
+    NotifyLines notify;
 };
 
 // The console the built-in commands act on: the first one constructed.

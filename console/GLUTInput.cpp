@@ -26,6 +26,50 @@ static void UsePlatformClipboard(DropConsole& console)
 #endif
 }
 
+// The bindings' code of a typed character. GLUT gives the character the key
+// typed, so a letter with Shift is its capital and with Ctrl its control
+// code; other shifted keys come as their character ('!'), which has a name
+// of its own.
+static int BindKeyOfCharacter(unsigned char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A' + 'a';
+    if (c >= 1 && c <= 26 && (glutGetModifiers() & GLUT_ACTIVE_CTRL))
+        return c - 1 + 'a';
+    switch (c) {
+    case 8: return BindKey::Backspace;
+    case 9: return BindKey::Tab;
+    case 13: return BindKey::Enter;
+    case 27: return BindKey::Escape;
+    case 32: return BindKey::Space;
+    case 127: return BindKey::Delete;
+    default: break;
+    }
+    return BindKeyName(c).empty() ? (int)BindKey::NoKey : (int)c;
+}
+
+static int BindKeyOfSpecial(int key)
+{
+    if (key >= GLUT_KEY_F1 && key <= GLUT_KEY_F12)
+        return BindKey::F1 + (key - GLUT_KEY_F1);
+    switch (key) {
+    case GLUT_KEY_LEFT: return BindKey::Left;
+    case GLUT_KEY_UP: return BindKey::Up;
+    case GLUT_KEY_RIGHT: return BindKey::Right;
+    case GLUT_KEY_DOWN: return BindKey::Down;
+    case GLUT_KEY_PAGE_UP: return BindKey::PageUp;
+    case GLUT_KEY_PAGE_DOWN: return BindKey::PageDown;
+    case GLUT_KEY_HOME: return BindKey::Home;
+    case GLUT_KEY_END: return BindKey::End;
+    case GLUT_KEY_INSERT: return BindKey::Insert;
+    case GLUT_KEY_DELETE: return BindKey::Delete;
+    case GLUT_KEY_SHIFT_L: case GLUT_KEY_SHIFT_R: return BindKey::Shift;
+    case GLUT_KEY_CTRL_L: case GLUT_KEY_CTRL_R: return BindKey::Ctrl;
+    case GLUT_KEY_ALT_L: case GLUT_KEY_ALT_R: return BindKey::Alt;
+    default: return BindKey::NoKey;
+    }
+}
+
 // glutGetModifiers answers only inside GLUT's input callbacks, which is
 // where the adapter runs.
 bool ConsoleGlutKeyboard(DropConsole& console, unsigned char key, int, int)
@@ -35,7 +79,7 @@ bool ConsoleGlutKeyboard(DropConsole& console, unsigned char key, int, int)
         return true;
     }
     if (!console.IsOpen())
-        return false;
+        return console.BindKeyDown(BindKeyOfCharacter(key));
     UsePlatformClipboard(console);
     console.KeyboardFunc(key, glutGetModifiers());
     return true;
@@ -44,8 +88,30 @@ bool ConsoleGlutKeyboard(DropConsole& console, unsigned char key, int, int)
 bool ConsoleGlutSpecial(DropConsole& console, int key, int, int)
 {
     if (!console.IsOpen())
-        return false;
+        return console.BindKeyDown(BindKeyOfSpecial(key));
     UsePlatformClipboard(console);
     console.SpecialFunc((ConsoleKey)key, glutGetModifiers());
     return true;
+}
+
+bool ConsoleGlutKeyboardUp(DropConsole& console, unsigned char key, int, int)
+{
+    return console.IsOpen() || console.BindKeyUp(BindKeyOfCharacter(key));
+}
+
+bool ConsoleGlutSpecialUp(DropConsole& console, int key, int, int)
+{
+    return console.IsOpen() || console.BindKeyUp(BindKeyOfSpecial(key));
+}
+
+bool ConsoleGlutMouse(DropConsole& console, int button, int state, int, int)
+{
+    if (console.IsOpen())
+        return false;
+    static const int keys[] = {BindKey::Mouse1, BindKey::Mouse3, BindKey::Mouse2,
+                               BindKey::MWheelUp, BindKey::MWheelDown};
+    if (button < 0 || button > 4)
+        return false;
+    return state == GLUT_DOWN ? console.BindKeyDown(keys[button])
+                              : console.BindKeyUp(keys[button]);
 }

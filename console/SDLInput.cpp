@@ -5,6 +5,8 @@
 //   ConsoleSpecialKey       navigation keys to the console's ConsoleKey codes
 //   ConsoleCharacter        the character a key press types
 //   UsePlatformClipboard    the X11 clipboard reader on X11
+//   BindKeyOfSym            a key symbol to the bindings' key code
+//   BindingEvent            keys, buttons and focus while closed, to the bindings
 #include "console/SDLInput.h"
 
 #ifdef DROPCONSOLE_X11_CLIPBOARD
@@ -106,14 +108,85 @@ static void ConsoleKeyPress(DropConsole& console, const SDL_keysym& key)
     console.KeyboardFunc((unsigned char)c, KeyModifiers(key));
 }
 
+// The bindings' code of a key; None for a key that has none. Letters, digits
+// and punctuation are their ASCII symbols in SDL 1.2.
+static int BindKeyOfSym(SDLKey sym)
+{
+    if (sym >= SDLK_F1 && sym <= SDLK_F12)
+        return BindKey::F1 + (sym - SDLK_F1);
+    if (sym >= SDLK_KP0 && sym <= SDLK_KP9)
+        return BindKey::Kp0 + (sym - SDLK_KP0);
+    switch (sym) {
+    case SDLK_UP: return BindKey::Up;
+    case SDLK_DOWN: return BindKey::Down;
+    case SDLK_LEFT: return BindKey::Left;
+    case SDLK_RIGHT: return BindKey::Right;
+    case SDLK_HOME: return BindKey::Home;
+    case SDLK_END: return BindKey::End;
+    case SDLK_PAGEUP: return BindKey::PageUp;
+    case SDLK_PAGEDOWN: return BindKey::PageDown;
+    case SDLK_INSERT: return BindKey::Insert;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return BindKey::Shift;
+    case SDLK_LCTRL: case SDLK_RCTRL: return BindKey::Ctrl;
+    case SDLK_LALT: case SDLK_RALT: return BindKey::Alt;
+    case SDLK_KP_PERIOD: return '.';
+    case SDLK_KP_DIVIDE: return '/';
+    case SDLK_KP_MULTIPLY: return '*';
+    case SDLK_KP_MINUS: return '-';
+    case SDLK_KP_PLUS: return '+';
+    case SDLK_KP_EQUALS: return '=';
+    case SDLK_KP_ENTER: return BindKey::Enter;
+    default: break;
+    }
+    if (sym < 128 && !BindKeyName(sym).empty())
+        return sym;
+    return BindKey::NoKey;
+}
+
+static int BindKeyOfButton(int button)
+{
+    switch (button) {
+    case SDL_BUTTON_LEFT: return BindKey::Mouse1;
+    case SDL_BUTTON_RIGHT: return BindKey::Mouse2;
+    case SDL_BUTTON_MIDDLE: return BindKey::Mouse3;
+    case SDL_BUTTON_WHEELUP: return BindKey::MWheelUp;
+    case SDL_BUTTON_WHEELDOWN: return BindKey::MWheelDown;
+    default: return BindKey::NoKey;
+    }
+}
+
+// While closed: presses and releases of keys and buttons go to the bindings;
+// losing the focus releases every held action (its key-up events go to
+// another window). Focus events stay the program's too.
+static bool BindingEvent(DropConsole& console, const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_KEYDOWN:
+        return console.BindKeyDown(BindKeyOfSym(event.key.keysym.sym));
+    case SDL_KEYUP:
+        return console.BindKeyUp(BindKeyOfSym(event.key.keysym.sym));
+    case SDL_MOUSEBUTTONDOWN:
+        return console.BindKeyDown(BindKeyOfButton(event.button.button));
+    case SDL_MOUSEBUTTONUP:
+        return console.BindKeyUp(BindKeyOfButton(event.button.button));
+    case SDL_ACTIVEEVENT:
+        if (event.active.gain == 0 && (event.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)))
+            console.ReleaseHeldKeys();
+        return false;
+    default:
+        return false;
+    }
+}
+
 bool ConsoleHandleSDLEvent(DropConsole& console, const SDL_Event& event)
 {
     const bool keyDown = event.type == SDL_KEYDOWN;
     if (!console.IsOpen()) {
-        if (!keyDown || event.key.keysym.sym != SDLK_BACKQUOTE)
-            return false;
-        console.ToggleConsole();
-        return true;
+        if (keyDown && event.key.keysym.sym == SDLK_BACKQUOTE) {
+            console.ToggleConsole();
+            return true;
+        }
+        return BindingEvent(console, event);
     }
     // While open only key presses and wheel notches act, but releases belong
     // to the console too: a key pressed for the console is not released in

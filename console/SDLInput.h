@@ -9,10 +9,12 @@
 // Gives one event to the console. The back-quote key (with or without Shift)
 // toggles it; while it is open every key press and release belongs to it,
 // with the modifiers the key event carries, and so does the mouse wheel
-// (three rows of scroll-back per notch). Returns true when the console took
-// the event: the program ignores it. Returns false for everything else (and
-// always for SDL_QUIT, other mouse, focus and window events): the program
-// handles the event as usual. On X11, unless the program set the console's
-// clipboard hook, the first key for the open console installs the X11
-// clipboard reader (console/X11Clipboard.h) for paste.
+// (three rows of scroll-back per notch). While it is closed, presses and
+// releases of bound keys and mouse buttons run their bindings, and losing the
+// focus ends every held action. Returns true when the console or a binding
+// took the event: the program ignores it. Returns false for everything else
+// (and always for SDL_QUIT, mouse motion, focus and window events): the
+// program handles the event as usual. On X11, unless the program set the
+// console's clipboard hook, the first key for the open console installs the
+// X11 clipboard reader (console/X11Clipboard.h) for paste.
 bool ConsoleHandleSDLEvent(DropConsole& console, const SDL_Event& event);

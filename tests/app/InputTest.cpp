@@ -3,6 +3,7 @@
 #include "tests/app/AppFixture.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct AppState {
 
 static void Reset(Application& app)
 {
+    app.console.ReleaseHeldKeys();
     app.camera = Camera{0, 0, 0, 0, 0, 1};
     app.keyForward = app.keyLeft = app.keyBack = app.keyRight = false;
     app.running = true;
@@ -56,7 +58,7 @@ TEST(Input, ConsoleClosed)
     const Row rows[] = {
         {"space x3", {KeyDown(SDLK_SPACE), KeyDown(SDLK_SPACE), KeyDown(SDLK_SPACE)}, {4, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
         {"left ctrl x5", std::vector<SDL_Event>(5, KeyDown(SDLK_LCTRL)),              {-4, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
-        {"right ctrl", {KeyDown(SDLK_RCTRL)},                                          {1, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
+        {"right ctrl", {KeyDown(SDLK_RCTRL)},                                          {0, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
         {"w a s d down", {KeyDown(SDLK_w), KeyDown(SDLK_a), KeyDown(SDLK_s), KeyDown(SDLK_d)}, {1, 1, 1, 1, 1, 1, 0, 0, 0, 0}},
         {"w down up", {KeyDown(SDLK_w), KeyUp(SDLK_w)},                                {1, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
         {"escape", {KeyDown(SDLK_ESCAPE, 27)},                                         {1, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
@@ -142,17 +144,21 @@ TEST(Input, ConsoleOpen)
     }
 }
 
-// A movement key held when the console opens stays held until it is
-// pressed and released again with the console closed.
+// Opening the console ends a movement held by a key: it does not fly on while
+// the console has the keys, nor after it closes.
 TEST(Input, KeyHeldAcrossConsole)
 {
     Application& app = TheAppWithWindow();
     Reset(app);
     app.HandleEvent(KeyDown(SDLK_w, 'w'));
-    app.HandleEvent(KeyDown(SDLK_BACKQUOTE, '`'));
-    app.HandleEvent(KeyUp(SDLK_w));
     EXPECT_TRUE(app.keyForward);
     app.HandleEvent(KeyDown(SDLK_BACKQUOTE, '`'));
+    EXPECT_FALSE(app.keyForward);
+    app.HandleEvent(KeyUp(SDLK_w));
+    app.HandleEvent(KeyDown(SDLK_BACKQUOTE, '`'));
+    EXPECT_FALSE(app.keyForward);
+    app.HandleEvent(KeyDown(SDLK_w, 'w'));
+    EXPECT_TRUE(app.keyForward);
     app.HandleEvent(KeyUp(SDLK_w));
     EXPECT_FALSE(app.keyForward);
 }
@@ -243,4 +249,34 @@ TEST(Input, QuitWithConsoleOpenEndsLoopAfterThatPass)
     EXPECT_EQ(PassesUntilLoopEnds(app), 1);
     EXPECT_EQ(app.console.lineLeft, "a");
     EXPECT_TRUE(app.console.IsOpen());
+}
+
+// The movement commands come after every name the viewer had before them,
+// the view's included; the console's own late names follow at its first use.
+TEST(Input, NamesRegisteredLastInOrder)
+{
+    struct Row { const char* name; const char* value; const char* help; };
+    const Row rows[] = {
+        {"+forward", nullptr, "Flies forward along the view while the key is held"},
+        {"-forward", nullptr, "Stops flying forward"},
+        {"+back", nullptr, "Flies backward along the view while the key is held"},
+        {"-back", nullptr, "Stops flying backward"},
+        {"+moveleft", nullptr, "Strafes left while the key is held"},
+        {"-moveleft", nullptr, "Stops strafing left"},
+        {"+moveright", nullptr, "Strafes right while the key is held"},
+        {"-moveright", nullptr, "Stops strafing right"},
+        {"speed.up", nullptr, "Flying speed + 1"},
+        {"speed.down", nullptr, "Flying speed - 1 (below 0 every move is reversed)"},
+    };
+    TheApp();
+    const std::vector<std::string>& names = ConsoleVars::GetTrie().names;
+    const size_t first = std::find(names.begin(), names.end(), "+forward") - names.begin();
+    const size_t count = sizeof(rows) / sizeof(rows[0]);
+    ASSERT_EQ(first + count, names.size());
+    EXPECT_LT(std::find(names.begin(), names.end(), "hud.fps") - names.begin(), (long)first);
+    for (size_t i = 0; i < count; i++) {
+        EXPECT_EQ(names[first + i], rows[i].name);
+        EXPECT_EQ(ConsoleVars::CVarHelp(rows[i].name), rows[i].help) << rows[i].name;
+        EXPECT_TRUE(ConsoleVars::IsCommand(ConsoleVars::GetTrie().Find(rows[i].name))) << rows[i].name;
+    }
 }

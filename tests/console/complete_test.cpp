@@ -138,14 +138,14 @@ TEST(Complete, EmptyLineListsEveryNameGrouped)
     Check(console, {"", "", "", "",
                     {blank,
                      V("console     script      "),
-                     C("alias       changed     echo        exit        find        help        increment   load        quit        reset       "),
-                     C("save        toggle      unalias     wait        ")}});
+                     C("alias       bind        bind        changed     condump     echo        exit        find        help        increment   "),
+                     C("load        quit        reset       save        toggle      unalias     unbind      wait        ")}});
     // Tab again prints the listing again.
     Check(console, {"", "", "", "",
                     {blank,
                      V("console     script      "),
-                     C("alias       changed     echo        exit        find        help        increment   load        quit        reset       "),
-                     C("save        toggle      unalias     wait        ")}});
+                     C("alias       bind        bind        changed     condump     echo        exit        find        help        increment   "),
+                     C("load        quit        reset       save        toggle      unalias     unbind      wait        ")}});
 }
 
 // File names after the commands that take one, from the working directory

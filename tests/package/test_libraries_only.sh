@@ -21,8 +21,10 @@ cmake --build "$WORK/build" -j2 >"$WORK/build.log" 2>&1 || fail "build: $(cat "$
 cmake --install "$WORK/build" --prefix "$WORK/prefix" >"$WORK/install.log" 2>&1 ||
     fail "install: $(cat "$WORK/install.log")"
 
-expected="include/dropconsole/console/DropConsole.h
+expected="include/dropconsole/console/Bindings.h
+include/dropconsole/console/DropConsole.h
 include/dropconsole/console/DropConsoleVersion.h
+include/dropconsole/console/Notify.h
 include/dropconsole/console/Stopwatch.h
 include/dropconsole/cvars/CVar.h
 include/dropconsole/cvars/CVarFile.h
