@@ -35,7 +35,8 @@ Application::Application()
       quadMesh(), stripMesh(), normalsMesh(),
       replayPrepared(true),
       keyForward(false), keyLeft(false), keyBack(false), keyRight(false),
-      terrainSeed(nullptr)
+      terrainSeed(nullptr), terrainSize(nullptr), verticalScale(nullptr),
+      lodMode(nullptr), pixelError(nullptr), hudFps(nullptr)
 {
     if (!CurrentApplication)
         CurrentApplication = this;
@@ -46,6 +47,8 @@ Application::Application()
     RegisterBuiltinCommands();
     terrainSeed = &RegisterCVar<int>("terrain.seed", 0, "Seed of the next terrain.generate (0: from the clock)");
     RegisterTerrainFileCommands();
+    RegisterTerrainImportNames();
+    RegisterViewNames(*this);
     terrain.Generate(baseHeight, randScale, scaleDiv);
     terrain.Activate(0, 0, terrain.size - 1);
     PlaceCameraAboveCentre();
@@ -57,6 +60,14 @@ void Application::PlaceCameraAboveCentre()
     camera.x = 0.0f;
     camera.z = 0.0f;
     camera.y = terrain.At(centre, centre).height + 10.0f;
+}
+
+void Application::PlaceCameraAbove(int row, int column)
+{
+    const float middle = kTerrainSpan * 0.5f;
+    camera.x = column * terrain.spacing - middle;
+    camera.z = row * terrain.spacing - middle;
+    camera.y = terrain.At(row, column).height + 10.0f;
 }
 
 // Without a display SDL falls back to a video driver that draws nowhere, and
@@ -75,10 +86,13 @@ static bool OnScreenVideo()
 
 bool Application::InitGraphics()
 {
-    if (SDL_Init(SDL_INIT_EVERYTHING) < 0)
+    // Video (with its events) alone: sound, joysticks and the rest would
+    // only lengthen the start, and without a sound card print noise.
+    if (SDL_Init(SDL_INIT_VIDEO) < 0)
         return false;
     if (!OnScreenVideo())
         return false;
+    SDL_WM_SetCaption("terrainview", "terrainview"); // before the window, so it never shows untitled
     screen = SDL_SetVideoMode(kWindowWidth, kWindowHeight, 32,
                               SDL_HWSURFACE | SDL_OPENGL | SDL_ASYNCBLIT);
     if (!screen)

@@ -5,14 +5,18 @@
 //   Camera.cpp       Camera
 //   Input.cpp        HandleEvent, UpdateMovement
 //   Render.cpp       RenderFrame
-//   AppCommands.cpp  polyCount, terrain.generate, camera.getPos
-//   TerrainFiles.cpp terrain.info, terrain.export, screenshot, SaveWholeFile
+//   LodRender.cpp    DrawLodTerrain: the chunks of terrain.lod 1, built and drawn
+//   Hud.cpp          hud.fps: the frame clock, its text and where it is drawn
+//   AppCommands.cpp  polyCount, terrain.generate, camera.getPos, camera.setPos
+//   TerrainFiles.cpp terrain.info, terrain.export, screenshot, SaveWholeFile,
+//                    terrain.size, terrain.verticalScale, terrain.import
 //   Screenshot.cpp   SaveScreenshots
 //   main.cpp         the global Application and main
 #pragma once
 
 #include "app/Camera.h"
 #include "console/DropConsole.h"
+#include "terrain/ChunkLod.h"
 #include "terrain/Terrain.h"
 
 #include <GL/gl.h>
@@ -38,6 +42,41 @@ struct PreparedGeometry {
     int triangles;         // triangles one replay draws, counted as the drawing counts them
 };
 
+// The chunks terrain.lod 1 draws: the tree of the terrain they were built from,
+// the cache of built chunks (cache slot i holds its chunk's vertices at vertex
+// i * kChunkVertices of one vertex buffer; all are drawn with one index strip
+// in one call) and the last frame's selection. Missing chunks are built in the
+// frame that asks for them, within buildBudgetMs; until then their parent is
+// drawn in their place.
+struct LodMesh {
+    ChunkTree tree;
+    ChunkCache cache;
+    LodSelection selection;
+    GLuint vertexBuffer = 0;         // cacheSlots chunks of kChunkVertices, 0: none yet
+    int bufferSlots = 0;             // chunks the vertex buffer was made for
+    GLuint indexBuffer = 0;
+    GLsizei indexCount = 0;
+    std::vector<MeshVertex> scratch; // one chunk's vertices while it is built
+    std::vector<GLsizei> counts;     // per drawn chunk: indexCount
+    std::vector<const void*> offsets; // per drawn chunk: 0 (the shared strip)
+    std::vector<GLint> baseVertex;   // per drawn chunk: its slot's first vertex
+    bool prepared = false;
+    unsigned int revision = 0;       // Terrain::revision the tree was built from
+    int cacheSlots = 4096;           // chunks kept at most
+    double buildBudgetMs = 2.0;      // building time a frame may spend
+    int triangles = 0, vertices = 0; // drawn by the last frame
+    int built = 0;                   // chunks built by the last frame
+};
+
+// Frame times for hud.fps: frames and time are summed until half a second has
+// passed, then that average is shown until the next half second.
+struct FrameClock {
+    double last = 0;                // time of the last Tick, seconds; 0: none yet
+    double sum = 0;                 // seconds of the frames counted since shownAt
+    int frames = 0;
+    double shownMs = 0;             // average frame time shown
+};
+
 class Application {
 public:
     SDL_Surface* screen;
@@ -60,6 +99,14 @@ public:
     bool replayPrepared;
     bool keyForward, keyLeft, keyBack, keyRight;
     int* terrainSeed; // "terrain.seed", registered after the built-in commands
+    int* terrainSize; // "terrain.size", registered after every name above
+    float* verticalScale; // "terrain.verticalScale"
+    std::string importedFile; // the file the terrain came from; "" when generated
+    int* lodMode;     // "terrain.lod", registered after every other name
+    float* pixelError; // "terrain.pixelError"
+    int* hudFps;      // "hud.fps"
+    LodMesh lod;
+    FrameClock frameClock;
     // Screenshots asked for since the last frame; "" takes the next free name.
     std::vector<std::string> screenshotNames;
 
@@ -77,11 +124,21 @@ public:
     // (recorded first when the terrain changed), or drawn call by call.
     void DrawTerrain();
     void DrawNormalsOverlay();
+    // The chunks the view asks for at terrain.pixelError (built first when
+    // missing, within the frame's budget), their counts in lod.
+    void DrawLodTerrain();
+    // Triangles drawn by the last frame in the mode it was drawn in.
+    int TrianglesLastFrame() const;
+    // The hud.fps line at the top-right, from the frame clock.
+    void DrawHud();
     // Saves the frame drawn so far (before the swap) under every name in
     // screenshotNames and empties it.
     void SaveScreenshots();
     // Camera x = 0, z = 0, 10 units above the centre sample.
     void PlaceCameraAboveCentre();
+    // Camera 10 units above sample (row, column), x and z as the drawing
+    // places it (column and row 256 at x = 0, z = 0).
+    void PlaceCameraAbove(int row, int column);
 };
 
 // The application the commands act on: the first one constructed.
@@ -92,6 +149,9 @@ void RegisterAppCommands();
 bool PolyCountCommand(std::vector<std::string>* args);
 bool GenerateCommand(std::vector<std::string>* args);
 bool CameraPosCommand(std::vector<std::string>* args);
+// terrain.lod, terrain.pixelError, camera.setPos, hud.fps, in that order.
+void RegisterViewNames(Application& app);
+bool CameraSetPosCommand(std::vector<std::string>* args);
 // Whether CurrentConsole is set; tells the developer on stderr when not.
 bool ConsoleReady();
 
@@ -100,9 +160,17 @@ void RegisterTerrainFileCommands();
 bool TerrainInfoCommand(std::vector<std::string>* args);
 bool TerrainExportCommand(std::vector<std::string>* args);
 bool ScreenshotCommand(std::vector<std::string>* args);
+// "terrain.size", "terrain.verticalScale", "terrain.import", after every other name.
+void RegisterTerrainImportNames();
+bool TerrainImportCommand(std::vector<std::string>* args);
 // Whether name ends with extension, in any case.
 bool HasExtension(const std::string& name, const char* extension);
 // Replaces path with contents through a temporary file beside it, so an
 // existing file is only ever replaced by a complete one and a failure leaves
 // nothing behind. On failure `reason` says why, for the user.
 bool SaveWholeFile(const std::string& path, const std::string& contents, std::string& reason);
+
+// hud.fps (Hud.cpp). Adds a frame ending at `now` (seconds).
+void TickFrameClock(FrameClock& clock, double now);
+// "60 fps  16.4 ms  51234 tris" from the frame time shown and the triangles.
+void FormatHudFps(char* out, size_t size, double frameMs, int triangles);

@@ -1,6 +1,7 @@
-// RenderFrame: view from the camera, terrain (quadtree fans or full-grid
-// strips), the optional normals overlay, the OpenGL error check, the console
-// on top, screenshots asked for, and the buffer swap. Allocates nothing and
+// RenderFrame: view from the camera, terrain (quadtree fans, full-grid
+// strips, or the chunks of terrain.lod 1 in LodRender.cpp), the optional
+// normals overlay, the OpenGL error check, hud.fps, the console on top,
+// screenshots asked for, and the buffer swap. Allocates nothing and
 // looks nothing up (unless a screenshot is saved).
 //
 // The terrain is prepared once per change of the terrain and replayed: under
@@ -16,6 +17,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/glu.h>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <vector>
@@ -54,9 +56,10 @@ static void DrawNormals(const Terrain& terrain)
     for (int r = 0; r < terrain.size; r++) {
         for (int c = 0; c < terrain.size; c++) {
             const TerrainVertex& v = terrain.At(r, c);
+            const float x = c * terrain.spacing, z = r * terrain.spacing;
             glBegin(GL_LINES);
-            glVertex3f((float)c, v.height, (float)r);
-            glVertex3f(c + 2.5f * v.normal.x, v.height + 2.5f * v.normal.y, r + 2.5f * v.normal.z);
+            glVertex3f(x, v.height, z);
+            glVertex3f(x + 2.5f * v.normal.x, v.height + 2.5f * v.normal.y, z + 2.5f * v.normal.z);
             glEnd();
         }
     }
@@ -86,6 +89,16 @@ static void Upload(PreparedGeometry& geometry, const std::vector<MeshVertex>& ve
     geometry.vertices = (int)vertices.size();
 }
 
+static void Release(PreparedGeometry& geometry)
+{
+    glDeleteBuffers(1, &geometry.buffer);
+    geometry.buffer = 0;
+    std::vector<GLint>().swap(geometry.first);
+    std::vector<GLsizei>().swap(geometry.count);
+    geometry.prepared = false;
+    geometry.vertices = 0;
+}
+
 // The values DrawStrips sends, vertex by vertex, in its order.
 static void PrepareStrips(PreparedGeometry& strips, const Terrain& terrain)
 {
@@ -107,40 +120,17 @@ static void PrepareStrips(PreparedGeometry& strips, const Terrain& terrain)
     Prepared(strips, terrain);
 }
 
-// The quadtree counters move when the fans are drawn, not when they are
-// prepared: the recording keeps what one drawing adds and puts them back.
-static void PrepareQuadMesh(PreparedGeometry& mesh, Terrain& terrain)
+// The fans DrawQuad sends. The counters move when they are drawn (each
+// replay), not here.
+static void PrepareQuadMesh(PreparedGeometry& mesh, const Terrain& terrain)
 {
-    const long long vertices = terrain.quadVertexCount;
-    const int polys = terrain.quadPolyCount;
-    const long long lastFan = terrain.lastFanVertexCount;
-    const bool taken = terrain.countsTaken;
-    terrain.countsTaken = false;
-    terrain.quadPolyCount = 0;
-    terrain.lastFanVertexCount = terrain.quadVertexCount;
     FanRecording fans;
-    terrain.recording = &fans;
-    terrain.DrawQuad(0, 0, terrain.size - 1);
-    terrain.recording = nullptr;
-    mesh.triangles = terrain.quadPolyCount;
-    terrain.quadVertexCount = vertices;
-    terrain.quadPolyCount = polys;
-    terrain.lastFanVertexCount = lastFan;
-    terrain.countsTaken = taken;
-
+    terrain.RecordQuad(0, 0, terrain.size - 1, fans);
     Upload(mesh, fans.vertices);
     mesh.first.assign(fans.first.begin(), fans.first.end());
     mesh.count.assign(fans.count.begin(), fans.count.end());
+    mesh.triangles = fans.triangles;
     Prepared(mesh, terrain);
-}
-
-// What DrawQuad does to the counters, for a replay of its recording.
-static void CountQuadMesh(const PreparedGeometry& mesh, Terrain& terrain)
-{
-    if (!terrain.countsTaken)
-        terrain.quadPolyCount += mesh.triangles;
-    terrain.quadVertexCount += mesh.vertices;
-    terrain.lastFanVertexCount = terrain.quadVertexCount;
 }
 
 static void ReplayBuffer(const PreparedGeometry& geometry, GLenum mode)
@@ -171,10 +161,14 @@ void Application::DrawTerrain()
         return;
     }
     if (drawQuad) {
+        // Strips of a terrain that has since changed would be prepared anew
+        // before their next use: their buffer (1.2 GB at 4097) goes now.
+        if (stripMesh.buffer != 0 && IsStale(stripMesh, terrain))
+            Release(stripMesh);
         if (IsStale(quadMesh, terrain))
             PrepareQuadMesh(quadMesh, terrain);
         ReplayBuffer(quadMesh, GL_TRIANGLE_FAN);
-        CountQuadMesh(quadMesh, terrain);
+        terrain.CountQuadFrame(quadMesh.vertices, quadMesh.triangles);
     } else {
         if (IsStale(stripMesh, terrain))
             PrepareStrips(stripMesh, terrain);
@@ -212,12 +206,17 @@ void Application::RenderFrame()
     gluLookAt(camera.x, camera.y, camera.z,
               camera.x + view.x, camera.y + view.y, camera.z + view.z,
               up.x, 1.0, up.z);
-    glTranslatef((float)(-terrain.size * 0.5), 0.0f, (float)(-terrain.size * 0.5));
+    // Where the 513-sample terrain has always been drawn, at every size.
+    glTranslatef((float)(-kDefaultGridSize * 0.5), 0.0f, (float)(-kDefaultGridSize * 0.5));
 
     polyCount = 0;
-    DrawTerrain();
-    if (drawQuad)
-        terrain.countsTaken = true;
+    if (lodMode && *lodMode) {
+        DrawLodTerrain();
+    } else {
+        DrawTerrain();
+        if (drawQuad)
+            terrain.countsTaken = true;
+    }
     if (drawNormals)
         DrawNormalsOverlay();
 
@@ -227,6 +226,10 @@ void Application::RenderFrame()
         running = false;
     }
 
+    TickFrameClock(frameClock, std::chrono::duration<double>(
+                                   std::chrono::steady_clock::now().time_since_epoch()).count());
+    if (hudFps && *hudFps)
+        DrawHud();
     console.RenderConsole();
     if (!screenshotNames.empty())
         SaveScreenshots(); // the picture about to be shown, console included

@@ -1,10 +1,12 @@
 // SaveScreenshots: the frame just drawn, read before the swap, as a PNG for
 // every screenshot asked for since the last frame.
+#define GL_GLEXT_PROTOTYPES
 #include "app/Application.h"
 
 #include "terrain/Png.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -21,14 +23,32 @@ static std::string FreeScreenshotName()
     }
 }
 
-void Application::SaveScreenshots()
+// The picture in the buffer this frame is drawn into, bottom row first. That
+// is SDL's own framebuffer object, copied to the window's back buffer only
+// at the swap; the window's buffers (GL_FRONT, GL_BACK) cannot even be named
+// while it is bound. Every read setting touched is put back.
+static void ReadDrawnFrame(unsigned char* rgb)
 {
-    static unsigned char rgb[kWindowWidth * kWindowHeight * 3];
-    GLint alignment;
+    GLint drawFramebuffer, readFramebuffer, alignment;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)drawFramebuffer);
+    GLint drawBuffer, readBuffer;
+    glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+    glReadBuffer((GLenum)drawBuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, kWindowWidth, kWindowHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb);
     glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    glReadBuffer((GLenum)readBuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)readFramebuffer);
+}
+
+void Application::SaveScreenshots()
+{
+    static unsigned char rgb[kWindowWidth * kWindowHeight * 3];
+    ReadDrawnFrame(rgb);
 
     std::string png, reason = "the PNG encoder failed";
     const bool encoded = EncodePng(rgb, kWindowWidth, kWindowHeight, 3, 8, true, png);

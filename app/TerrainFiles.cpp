@@ -2,11 +2,17 @@
 // constructor), "terrain.info", "terrain.export" and "screenshot", registered
 // after every other name; SaveWholeFile, which both file commands write
 // through. The screenshot itself is taken by SaveScreenshots (Screenshot.cpp)
-// at the end of the next frame.
+// at the end of the next frame. After them "terrain.size",
+// "terrain.verticalScale" and "terrain.import" (elevation files, through
+// terrain/Import.h).
 #include "app/Application.h"
 
 #include "cvars/SafeFile.h"
 #include "terrain/Export.h"
+#include "terrain/Import.h"
+
+#include <cstdlib>
+#include <memory>
 
 #include <cerrno>
 #include <cstdio>
@@ -60,9 +66,15 @@ bool TerrainInfoCommand(std::vector<std::string>*)
         return false;
     const Terrain& t = app->terrain;
     const HeightRange range = HeightRangeOf(t);
+    const int polys = DrawnTriangleCount(t, app->drawQuad);
+    if (!app->importedFile.empty()) {
+        CurrentConsole->Printf("File: %s  Size: %d x %d  Heights: %.2f .. %.2f  Polys: %d",
+                               app->importedFile.c_str(), t.size, t.size, range.min, range.max, polys);
+        return true;
+    }
     // As an int: the value terrain.seed takes to make this terrain again.
     CurrentConsole->Printf("Seed: %d  Size: %d x %d  Heights: %.2f .. %.2f  Polys: %d", (int)t.seed,
-                           t.size, t.size, range.min, range.max, DrawnTriangleCount(t, app->drawQuad));
+                           t.size, t.size, range.min, range.max, polys);
     return true;
 }
 
@@ -73,6 +85,10 @@ static bool ExportContents(const Application& app, const std::string& name, std:
 {
     const Terrain& t = app.terrain;
     char text[128];
+    if (!AllFinite(t)) {
+        reason = "the terrain has heights or normals that are not finite numbers";
+        return false;
+    }
     if (HasExtension(name, ".obj")) {
         const TerrainMesh mesh = DrawnMesh(t, app.drawQuad);
         contents = MeshObj(t, mesh);
@@ -132,5 +148,89 @@ bool ScreenshotCommand(std::vector<std::string>* args)
         return false;
     }
     app->screenshotNames.push_back(name);
+    return true;
+}
+
+// The last good size, put back when a value that is not one of the sizes
+// arrives from the console, a variable file or a script.
+static int lastTerrainSize = kDefaultGridSize;
+
+static void TerrainSizeChanged(const int& size)
+{
+    Application* app = CurrentApplication;
+    if (IsGridSize(size)) {
+        lastTerrainSize = size;
+        return;
+    }
+    if (app && app->terrainSize)
+        *app->terrainSize = lastTerrainSize;
+    if (CurrentConsole)
+        CurrentConsole->PrintError("terrain.size must be 129, 257, 513, 1025, 2049 or 4097");
+    else
+        fprintf(stderr, "terrain.size must be 129, 257, 513, 1025, 2049 or 4097\n");
+}
+
+void RegisterTerrainImportNames()
+{
+    Application* app = CurrentApplication;
+    int& size = RegisterCVar<int>(
+        "terrain.size", kDefaultGridSize,
+        "Samples per side of the next terrain.generate: 129, 257, 513, 1025, 2049 or 4097", TerrainSizeChanged);
+    float& scale = RegisterCVar<float>("terrain.verticalScale", 1.0f,
+                                       "Height exaggeration of the next terrain.import (1: true proportions)");
+    RegisterCVar<CommandFunction>(
+        "terrain.import", TerrainImportCommand,
+        "Loads a terrain from an elevation file: GeoTIFF, SRTM .hgt or .hgt.zip, Esri .asc, PNG, .r16, ...");
+    if (app) {
+        app->terrainSize = &size;
+        app->verticalScale = &scale;
+    }
+}
+
+// "N" as one of the sizes; 0 for anything else.
+static int SizeArgument(const std::string& word)
+{
+    char* end = nullptr;
+    const long n = strtol(word.c_str(), &end, 10);
+    return !word.empty() && *end == '\0' && IsGridSize((int)n) ? (int)n : 0;
+}
+
+// terrain.import FILE [N]: read into a new terrain; the one on screen, its
+// marks, the camera and every variable change only when all succeeded.
+bool TerrainImportCommand(std::vector<std::string>* args)
+{
+    Application* app = CurrentApplication;
+    if (!ConsoleReady() || !app)
+        return false;
+    const std::string name = FirstWord(args);
+    if (name.empty()) {
+        CurrentConsole->PrintError("Error: terrain.import needs a file name: terrain.import FILE [N].");
+        return false;
+    }
+    int n = 0;
+    if (args->size() > 1) {
+        n = SizeArgument((*args)[1]);
+        if (n == 0) {
+            CurrentConsole->PrintError("Error: could not import \"%s\": N must be 129, 257, 513, 1025, 2049 or 4097.",
+                                       name.c_str());
+            return false;
+        }
+    }
+    ImportReport report;
+    std::string reason;
+    std::unique_ptr<Terrain> next =
+        ImportTerrain(name, n, app->verticalScale ? *app->verticalScale : 1.0f, report, reason);
+    if (!next) {
+        CurrentConsole->PrintError("Error: could not import \"%s\": %s.", name.c_str(), reason.c_str());
+        return false;
+    }
+    app->terrain.TakeTerrain(*next);
+    next.reset(); // the old grid's memory back now
+    app->importedFile = name;
+    app->PlaceCameraAbove((report.dataRows - 1) / 2, (report.dataColumns - 1) / 2);
+    CurrentConsole->Printf("Imported \"%s\": %d x %d samples, heights %.2f .. %.2f%s, %lld voids filled; terrain %d x %d",
+                           name.c_str(), report.width, report.height, report.lowest, report.highest,
+                           report.georeferenced ? " m" : "", report.voidsFilled, app->terrain.size,
+                           app->terrain.size);
     return true;
 }

@@ -7,7 +7,6 @@
 //   BM_ExecuteAssignment      Enter on "console.LineSpacing = 2"
 //   BM_PasteLines             a full 64 KiB paste of assignments, one a line
 //   BM_PasteOneLine           a full 64 KiB paste without a line break
-#include "console/Clipboard.h"
 #include "console/DropConsole.h"
 #include "tests/common/TestWindow.h"
 
@@ -80,7 +79,7 @@ static void PasteText(benchmark::State& state, const std::string& line)
 {
     DropConsole& console = BenchConsole();
     std::string text;
-    while (text.size() < kMaxPasteBytes)
+    while (text.size() < DropConsole::kMaxPasteBytes)
         text += line;
     for (auto _ : state) {
         console.lineLeft.clear();

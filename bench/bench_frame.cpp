@@ -21,6 +21,11 @@
 //                          250-character lines, a command being typed
 //   BM_ConsoleNewLine      ... a full band with a line added every frame
 //   BM_ConsoleOpenFullUncached  ... a full band, its text drawn every frame
+//   BM_LodFrame/N          RenderFrame with terrain.lod 1 on an N x N terrain,
+//                          start-up view, every chunk it asks for built
+//   BM_LodViews/N          the three fixed views of the level-of-detail aims,
+//                          one frame each (an iteration is the three)
+//   BM_LodSelect/N         choosing the chunks alone (SelectChunks), start-up view
 //
 // All draw the same terrain (a fixed seed, activated over the whole grid)
 // from the start-up camera, with the allocator's thresholds fixed (see BenchApp). Every iteration ends with glFinish, so the
@@ -95,20 +100,13 @@ static void StripTriangles(const Terrain& t, std::vector<GLuint>& out)
 }
 
 // The triangles of the quadtree fans, from the walk DrawQuad draws.
-struct FanWalk {
-    const Terrain& t;
-    std::vector<GLuint>& out;
-    std::vector<GLuint> fan;
-
-    void BeginFan() {}
-    void Vertex(int column, int row) { fan.push_back(Index(t, column, row)); }
-    void EndFan()
-    {
-        for (size_t i = 1; i + 1 < fan.size(); i++)
-            out.insert(out.end(), {fan[0], fan[i], fan[i + 1]});
-        fan.clear();
-    }
-};
+static void QuadTriangles(const Terrain& t, std::vector<GLuint>& out)
+{
+    WalkQuadTriangles(t, 0, 0, t.size - 1, [&](FanCorner a, FanCorner b, FanCorner c) {
+        out.insert(out.end(), {Index(t, a.column, a.row), Index(t, b.column, b.row),
+                               Index(t, c.column, c.row)});
+    });
+}
 
 // The floor: RenderFrame's steps around one glDrawElements of the triangles,
 // from a vertex buffer of the samples (and a buffer of the indices).
@@ -176,8 +174,7 @@ static void BM_QuadtreeFloor(benchmark::State& state)
 {
     Application& app = BenchApp();
     std::vector<GLuint> triangles;
-    FanWalk walk{app.terrain, triangles, {}};
-    WalkQuadFans(app.terrain, 0, 0, app.terrain.size - 1, walk);
+    QuadTriangles(app.terrain, triangles);
     app.drawQuad = true;
     app.RenderFrame(); // prepares the mesh, whose count the walk must match
     if ((int)triangles.size() / 3 != app.quadMesh.triangles)
@@ -318,6 +315,126 @@ static void BM_ConsoleOpenFullUncached(benchmark::State& state)
     app.console.bCacheText = true;
 }
 
+// The level-of-detail benchmarks' terrain: the bench terrain, or one of the
+// size asked for made through the console (terrain.size), or skipped where
+// the viewer cannot make that size.
+static Application* LodApp(benchmark::State& state)
+{
+    Application& app = BenchApp();
+    const int size = (int)state.range(0);
+    if (app.terrain.size != size) {
+        char line[64];
+        snprintf(line, sizeof(line), "terrain.size = %d", size);
+        for (const char* text : {(const char*)line, "terrain.seed = 12345", "terrain.generate"}) {
+            app.console.lineLeft = text;
+            app.console.lineRight.clear();
+            app.console.ExecuteCommandLine(true);
+        }
+        app.console.lineLeft.clear();
+    }
+    if (app.terrain.size != size) {
+        state.SkipWithError("this terrain size is not available");
+        return nullptr;
+    }
+    app.drawQuad = true;
+    *app.lodMode = 1;
+    *app.pixelError = 1.0f;
+    return &app;
+}
+
+// The three views of the aims, in camera coordinates (the terrain spans
+// -256 .. 256 around the start-up camera): the start-up view, a high view
+// across the diagonal, a low view from near an edge. {x, y, z, yaw, pitch}
+static const float kLodViews[3][5] = {
+    {0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+    {-220.0f, 140.0f, -220.0f, 45.0f, -25.0f},
+    {200.0f, 60.0f, -60.0f, 170.0f, -10.0f},
+};
+
+static void PlaceLodView(Application& app, int view)
+{
+    const float* v = kLodViews[view];
+    if (view == 0) {
+        app.PlaceCameraAboveCentre();
+        app.camera.yaw = 0.0f;
+        app.camera.pitch = 0.0f;
+        return;
+    }
+    app.camera.x = v[0];
+    app.camera.y = v[1];
+    app.camera.z = v[2];
+    app.camera.yaw = v[3];
+    app.camera.pitch = v[4];
+}
+
+// Frames until the view asks for nothing more, so a benchmark times the
+// steady frame and not the building.
+static void SettleLod(Application& app)
+{
+    for (int i = 0; i < 1000; i++) {
+        app.RenderFrame();
+        if (app.lod.selection.wanted.empty())
+            break;
+    }
+    glFinish();
+}
+
+static void BM_LodFrame(benchmark::State& state)
+{
+    Application* app = LodApp(state);
+    if (!app)
+        return;
+    PlaceLodView(*app, 0);
+    SettleLod(*app);
+    RunFrames(state, *app);
+    state.counters["triangles"] = app->lod.triangles;
+    state.counters["chunks"] = (double)app->lod.selection.draw.size();
+    *app->lodMode = 0;
+}
+
+static void BM_LodViews(benchmark::State& state)
+{
+    Application* app = LodApp(state);
+    if (!app)
+        return;
+    int triangles = 0;
+    for (int v = 0; v < 3; v++) {
+        PlaceLodView(*app, v);
+        SettleLod(*app);
+        triangles += app->lod.triangles;
+    }
+    for (auto _ : state) {
+        for (int v = 0; v < 3; v++) {
+            PlaceLodView(*app, v);
+            app->RenderFrame();
+        }
+        glFinish();
+    }
+    state.counters["triangles"] = triangles;
+    PlaceLodView(*app, 0);
+    *app->lodMode = 0;
+}
+
+static void BM_LodSelect(benchmark::State& state)
+{
+    Application* app = LodApp(state);
+    if (!app)
+        return;
+    PlaceLodView(*app, 0);
+    SettleLod(*app);
+    float modelview[16], projection[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    const LodView view = MakeLodView(modelview, projection, kWindowWidth, 1.0f);
+    LodSelection selection = app->lod.selection;
+    for (auto _ : state) {
+        SelectChunks(app->lod.tree, view, app->lod.cache.built.data(), selection);
+        benchmark::DoNotOptimize(selection.draw.data());
+    }
+    state.counters["chunks"] = (double)selection.draw.size();
+    *app->lodMode = 0;
+}
+
 BENCHMARK(BM_QuadtreeFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuadtreeFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StripFrame)->Unit(benchmark::kMillisecond);
@@ -331,5 +448,8 @@ BENCHMARK(BM_ConsoleOpenEmpty)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConsoleOpenFull)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConsoleNewLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConsoleOpenFullUncached)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LodFrame)->Arg(513)->Arg(4097)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LodViews)->Arg(513)->Arg(4097)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LodSelect)->Arg(513)->Arg(4097)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -1,23 +1,19 @@
-# The system libraries of the console libraries, found the same way when this
-# tree is built and when a program uses the installed package (the package's
-# DropConsoleConfig.cmake includes this file).
+# The system libraries of the console libraries when this tree is built (the
+# installed DropConsoleConfig.cmake finds them for the program that uses it).
 #
-#   cvars       TinyXML (variable files)
-#   console     OpenGL, Xlib (paste from the clipboard)
-#   sdl_input   SDL 1.2, optional: built and installed only when found
-#   glut_input  GLUT, optional in the same way
-set(OpenGL_GL_PREFERENCE LEGACY)
+#   cvars          TinyXML (variable files)
+#   console        OpenGL
+#   x11_clipboard  Xlib, optional: paste from the X11 clipboard
+#   sdl_input      SDL 1.2, optional: built and installed only when found
+#   glut_input     GLUT, optional in the same way
+set(OpenGL_GL_PREFERENCE LEGACY) # this build's choice; a program using the package makes its own
 find_package(OpenGL REQUIRED)
-find_package(X11 REQUIRED)
+find_package(X11 QUIET)
 find_package(GLUT QUIET)
 
+include(${CMAKE_CURRENT_LIST_DIR}/DropConsoleTinyXML.cmake)
 if(NOT TARGET DropConsole::TinyXML)
-  find_path(DROPCONSOLE_TINYXML_INCLUDE_DIR tinyxml.h REQUIRED)
-  find_library(DROPCONSOLE_TINYXML_LIBRARY tinyxml REQUIRED)
-  add_library(DropConsole::TinyXML UNKNOWN IMPORTED)
-  set_target_properties(DropConsole::TinyXML PROPERTIES
-    IMPORTED_LOCATION "${DROPCONSOLE_TINYXML_LIBRARY}"
-    INTERFACE_INCLUDE_DIRECTORIES "${DROPCONSOLE_TINYXML_INCLUDE_DIR}")
+  message(FATAL_ERROR "The console libraries need TinyXML (tinyxml.h and libtinyxml)")
 endif()
 
 find_package(PkgConfig QUIET)

@@ -1,18 +1,28 @@
 # Installing the console libraries as the package DropConsole:
-#   include/cvars, include/console          the public headers
+#   include/dropconsole/cvars, include/dropconsole/console   the public headers
 #   lib/libdropconsole_*.a                  the static libraries
 #   lib/cmake/DropConsole                   find_package(DropConsole CONFIG)
 #   lib/pkgconfig/dropconsole*.pc           pkg-config (relocatable)
-include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-set(DROPCONSOLE_VERSION 2.3.0) # what console.version prints
+set(DROPCONSOLE_VERSION ${PROJECT_VERSION})
 set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/DropConsole)
 set(pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 set(targets cvars console)
-set(console_headers console/DropConsole.h console/Stopwatch.h)
+set(console_headers console/DropConsole.h console/Stopwatch.h
+                    ${DROPCONSOLE_GENERATED_INCLUDE_DIR}/console/DropConsoleVersion.h)
 set(pc_names dropconsole)
+# What the adapters' .pc files and the package's config add for the X11 clipboard.
+set(DROPCONSOLE_X11_TARGET "")
+set(DROPCONSOLE_X11_REQUIRES "")
+if(TARGET x11_clipboard)
+  list(APPEND targets x11_clipboard)
+  list(APPEND console_headers console/X11Clipboard.h)
+  list(APPEND pc_names dropconsole-x11)
+  set(DROPCONSOLE_X11_TARGET X11::X11)
+  set(DROPCONSOLE_X11_REQUIRES " dropconsole-x11")
+endif()
 if(TARGET glut_input)
   list(APPEND targets glut_input)
   list(APPEND console_headers console/GLUTInput.h)
@@ -27,8 +37,8 @@ endif()
 install(TARGETS ${targets} EXPORT DropConsoleTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES cvars/CVar.h cvars/Trie.h cvars/CVarFile.h
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/cvars)
-install(FILES ${console_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/console)
+        DESTINATION ${DROPCONSOLE_INSTALL_INCLUDE_DIR}/cvars)
+install(FILES ${console_headers} DESTINATION ${DROPCONSOLE_INSTALL_INCLUDE_DIR}/console)
 
 install(EXPORT DropConsoleTargets NAMESPACE DropConsole:: DESTINATION ${package_dir})
 configure_file(cmake/DropConsoleConfig.cmake.in DropConsoleConfig.cmake @ONLY)
@@ -36,7 +46,7 @@ write_basic_package_version_file(DropConsoleConfigVersion.cmake
   VERSION ${DROPCONSOLE_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/DropConsoleConfig.cmake
               ${PROJECT_BINARY_DIR}/DropConsoleConfigVersion.cmake
-              cmake/DropConsoleDependencies.cmake
+              cmake/DropConsoleTinyXML.cmake
         DESTINATION ${package_dir})
 
 # The .pc files find the prefix from their own place, so that

@@ -10,6 +10,7 @@
 #include "console/Builtins.h"
 
 #include "console/DropConsole.h"
+#include "console/DropConsoleVersion.h"
 #include "cvars/CVarFile.h"
 
 #include <cstdio>
@@ -83,7 +84,8 @@ bool ConsoleVersion(std::vector<std::string>*)
     DropConsole* console = Console();
     if (!console)
         return false;
-    console->Printf("Console v%d.%d.%d", 2, 3, 0);
+    console->Printf("Console v%d.%d.%d", DROPCONSOLE_VERSION_MAJOR, DROPCONSOLE_VERSION_MINOR,
+                    DROPCONSOLE_VERSION_PATCH);
     return true;
 }
 

@@ -11,6 +11,7 @@
 // file only once the new one is completely written.
 #include "console/Builtins.h"
 #include "console/DropConsole.h"
+#include "console/ScopedValue.h"
 #include "cvars/SafeFile.h"
 
 #include <cstdio>
@@ -112,13 +113,12 @@ bool DropConsole::_LoadExecuteHistory(const std::string& fileName, bool execute)
     if (bFileBusy)
         return true;
 
-    bFileBusy = true;
+    const ScopedValue<bool> busy(bFileBusy, true);
     std::ifstream file;
     if (CanReadFile(fileName))
         file.open(fileName, std::ios::binary);
     if (!file.is_open()) {
         PrintError("Error: could not open \"%s\" for loading.", fileName.c_str());
-        bFileBusy = false;
         return false;
     }
 
@@ -141,7 +141,6 @@ bool DropConsole::_LoadExecuteHistory(const std::string& fileName, bool execute)
         lineLeft.clear();
         waiting = pLineWaiting;
     }
-    bFileBusy = false;
     return true;
 }
 
@@ -160,9 +159,8 @@ bool DropConsole::ScriptRun(const std::string& fileName)
     if (replaying)
         return true;
 
-    const bool wasRecording = bIsRecording;
-    bIsRecording = false;
-    replaying = true;
+    const ScopedValue<bool> notRecording(bIsRecording, false);
+    const ScopedValue<bool> replayingNow(replaying, true);
     // A replayed line may change the buffer (script.record.start empties it),
     // so the count is taken once and every index checked before use.
     // Once a line waits, the lines after it wait behind it.
@@ -181,8 +179,6 @@ bool DropConsole::ScriptRun(const std::string& fileName)
         lineLeft.clear();
         waiting = pLineWaiting;
     }
-    replaying = false;
-    bIsRecording = wasRecording;
     return true;
 }
 
@@ -190,13 +186,11 @@ bool DropConsole::ScriptSave(const std::string& fileName)
 {
     if (bFileBusy)
         return true;
-    bFileBusy = true;
+    const ScopedValue<bool> busy(bFileBusy, true);
     if (bIsRecording)
         RemoveOwnScriptEntries();
     const std::string name = fileName.empty() ? sScriptFileName : fileName;
-    const bool saved = SaveCommandLines(*this, scriptLines, name);
-    bFileBusy = false;
-    return saved;
+    return SaveCommandLines(*this, scriptLines, name);
 }
 
 void DropConsole::ScriptRecordStart()
@@ -229,12 +223,10 @@ void DropConsole::ScriptShow()
 {
     if (bIsRecording)
         RemoveOwnScriptEntries();
-    const bool wasRecording = bIsRecording;
-    bIsRecording = false;
+    const ScopedValue<bool> notRecording(bIsRecording, false);
     for (int i = (int)scriptLines.size() - 1; i >= 0; i--)
         if (scriptLines[i].kind == Command)
             AddLine(scriptLines[i].text, Command, true);
-    bIsRecording = wasRecording;
 }
 
 // The script command's own Command line and the entry before it (usually the

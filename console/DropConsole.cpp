@@ -3,8 +3,8 @@
 #include "console/DropConsole.h"
 
 #include "console/Builtins.h"
-#include "console/Clipboard.h"
 #include "console/GLFont.h"
+#include "console/ScopedValue.h"
 
 #include <GL/gl.h>
 #include <cstdio>
@@ -13,6 +13,8 @@ using ConsoleVars::GLColor;
 using ConsoleVars::RegisterCVar;
 
 DropConsole* CurrentConsole = nullptr;
+const size_t DropConsole::kMaxPasteBytes;
+const int DropConsole::kPasteTimeoutMs;
 
 // The registry's notes (a value clamped to its bounds) as Log lines.
 static void PrintNote(const std::string& text)
@@ -76,8 +78,6 @@ DropConsole::~DropConsole()
 {
     delete pFont; // its texture goes with the context, or went with ReleaseGL
     pFont = nullptr;
-    CloseClipboard(pClipboard);
-    pClipboard = nullptr;
     if (bInitialised) {
         HistorySave("");
         SettingsSave("");
@@ -93,7 +93,7 @@ void DropConsole::CheckInit()
 
 void DropConsole::Init()
 {
-    bInitRunning = true;
+    const ScopedValue<bool> initRunning(bInitRunning, true);
     bFileBusy = false;
     bIsRecording = false;
     bIsOpen = false;
@@ -112,10 +112,8 @@ void DropConsole::Init()
     // Without a viewport (no window yet) this Init is repeated by the next
     // console call: load the files and run the initial script only on the one
     // that succeeds, or the history would be loaded and the script run twice.
-    if (viewport[2] <= 0 || viewport[3] <= 0) {
-        bInitRunning = false;
+    if (viewport[2] <= 0 || viewport[3] <= 0)
         return;
-    }
     bInitialised = true;
     SettingsLoad("");
     HistoryLoad("");
@@ -125,7 +123,6 @@ void DropConsole::Init()
     // and a first start without the script must stay silent.
     if (CanReadFile(sInitialScriptFileName))
         ScriptRun(sInitialScriptFileName);
-    bInitRunning = false;
 }
 
 int DropConsole::TextColumns() const

@@ -24,8 +24,10 @@
 //                     and wait as they run, AdvanceFrame, CallCommand, Trim
 //   Aliases.cpp       alias and unalias, the alias file
 //   ValueCommands.cpp toggle, increment, reset, changed
-//   LineEdit.cpp      keys, cursor, words, kill and yank, paste, history browsing,
-//                     scroll-back, clearing, TabComplete (names and file names)
+//   KeyDispatch.cpp   SpecialFunc, KeyboardFunc: which key does what
+//   LineEdit.cpp      cursor, words, kill and yank, paste, history browsing
+//   ScrollBack.cpp    scroll-back by row, page and wheel; ClearLog
+//   Complete.cpp      TabComplete: names, aliases and file names
 //   ReverseSearch.cpp Ctrl+R: incremental search of the command history
 //   ConsoleRender.cpp ToggleConsole, ConsoleHeight, RenderConsole
 //   Builtins.cpp      the built-in commands and Help
@@ -43,7 +45,6 @@
 #include <vector>
 
 class GLFont;
-struct ClipboardConnection;
 
 // Inside DropConsole members the kind Help is written ::Help (Help is also a member).
 enum LineKind { Log = 0, Command = 1, Function = 2, Error = 3, Help = 4 };
@@ -54,13 +55,19 @@ struct ConsoleLine {
     bool display;
 };
 
-// Key codes and modifier values the console acts on (GLUT's).
-enum {
-    KEY_LEFT = 100, KEY_UP = 101, KEY_RIGHT = 102, KEY_DOWN = 103,
-    KEY_PAGE_UP = 104, KEY_PAGE_DOWN = 105, KEY_HOME = 106, KEY_END = 107,
-    KEY_INSERT = 108
+// The navigation keys the console acts on. The numbers are GLUT's special
+// key codes, so a GLUT program passes its codes on unchanged.
+enum class ConsoleKey {
+    Left = 100, Up = 101, Right = 102, Down = 103,
+    PageUp = 104, PageDown = 105, Home = 106, End = 107, Insert = 108
 };
-enum { MOD_SHIFT = 1, MOD_CTRL = 2, MOD_ALT = 4 };
+// Modifier bits for the key entry points (GLUT's bits), combined with |:
+// ConsoleMod::Shift | ConsoleMod::Ctrl. Scoped, as both kinds of names are
+// macros in some system headers (KEY_LEFT in <linux/input.h>, MOD_ALT in
+// <windows.h>).
+namespace ConsoleMod {
+enum : int { Shift = 1, Ctrl = 2, Alt = 4 };
+}
 
 // The log rows drawn once into a texture the size of the viewport and put
 // over the band each frame, redrawn only when what they show changes.
@@ -149,10 +156,19 @@ public:
     std::string searchSavedLeft;  // the line before Ctrl+R, for Ctrl+G
     std::string searchSavedRight;
 
-    ClipboardConnection* pClipboard = nullptr; // opened by the first paste
+    // Paste's source of text (Ctrl+V, Shift+Insert), set by the program or an
+    // input adapter: returns the clipboard's text, null or "" for none; the
+    // text must stay valid until the next call. Called with clipboardUserData,
+    // on the frame: it should return within kPasteTimeoutMs. Null: paste
+    // does nothing. The SDL and GLUT adapters install an X11 reader on X11
+    // when this is null (console/X11Clipboard.h).
+    const char* (*getClipboardText)(void* userData) = nullptr;
+    void* clipboardUserData = nullptr;
+    static const size_t kMaxPasteBytes = 65536; // a paste takes at most this much text
+    static const int kPasteTimeoutMs = 250;     // and a clipboard should answer within this
 
-    // Modifier state as MOD_* bits; null means no modifiers. The input
-    // adapters install their own while they hand a key over.
+    // Modifier state as ConsoleMod bits for the one-argument key entry
+    // points; null means no modifiers.
     int (*getModifiers)();
 
     // Registers the console's settings and (on first use) its built-in
@@ -205,11 +221,18 @@ public:
     // GL objects without touching GL. The next drawing makes them again.
     void ContextLost();
 
-    // LineEdit.cpp
-    // A navigation key (KEY_*) or a typed character while open; ignored when
-    // closed. The input adapters call these; modifiers come from getModifiers.
+    // KeyDispatch.cpp
+    // A navigation key or a typed character while open, with the modifiers
+    // held (ConsoleMod bits); ignored when closed. The input adapters call
+    // these. Modifier states are compared whole: Shift+Ctrl is neither.
+    void SpecialFunc(ConsoleKey key, int modifiers);
+    void KeyboardFunc(unsigned char key, int modifiers);
+    // The same with the modifiers getModifiers reports; key is a ConsoleKey's
+    // number (a GLUT special key code).
     void SpecialFunc(int key);
     void KeyboardFunc(unsigned char key);
+
+    // LineEdit.cpp, ScrollBack.cpp
     // What those keys do: cursor moves, history browsing (GetHistory: the
     // line at the current position), scroll-back, name completion.
     void CursorLeft();
@@ -228,24 +251,20 @@ public:
     void ScrollWheel(int notches);
     // Removes the displayed lines; the command history stays.
     void ClearLog();
-    // Ctrl+V, Shift+Insert: PasteText with the X11 clipboard's text.
+    // Ctrl+V, Shift+Insert: PasteText with getClipboardText's text.
     void Paste();
     // Inserts text at the cursor as if typed: a line break runs the line,
     // a tab is a blank, other control characters are dropped; at most
     // kMaxPasteBytes are taken.
     void PasteText(const std::string& text);
+
+    // Complete.cpp
     void TabComplete();
 
     // ReverseSearch.cpp
     void ReverseSearch(); // Ctrl+R: start a search, or find the next older match
     void EndSearch();     // keep the match on the line
     void CancelSearch();  // Ctrl+G: the line as it was before Ctrl+R
-    // A key while searching: true when the search took it, false when it
-    // ended the search and the key still has its usual effect.
-    bool SearchKeyboard(unsigned char key, int modifiers);
-    // A navigation key while searching: ends the search when the key moves
-    // or edits; the key then has its usual effect.
-    void SearchSpecial(int key, int modifiers);
 
     // Execute.cpp
     // Runs the command line (lineLeft + lineRight) as if Enter was pressed;

@@ -1,48 +1,43 @@
 // The GLUT input adapter: GLUT's keyboard and special callbacks to the
 // console's two key entry points. GLUT's special key codes are the console's
-// KEY_* codes, and its modifier bits its MOD_* bits.
+// ConsoleKey codes, and its modifier bits its ConsoleMod bits.
 #include "console/GLUTInput.h"
 
 #include <GL/freeglut.h>
 
-// Valid only inside GLUT's input callbacks, which is where the adapter runs.
-static int GlutModifiers()
+#ifdef DROPCONSOLE_X11_CLIPBOARD
+#include "console/X11Clipboard.h"
+#include <cstdlib>
+#endif
+
+// freeglut here draws through X11: paste reads the X11 clipboard unless the
+// program set a hook of its own.
+static void UsePlatformClipboard(DropConsole& console)
 {
-    return glutGetModifiers();
+#ifdef DROPCONSOLE_X11_CLIPBOARD
+    static bool asked = false;
+    if (asked || console.getClipboardText)
+        return;
+    asked = true;
+    if (getenv("DISPLAY"))
+        ConsoleUseX11Clipboard(console);
+#else
+    (void)console;
+#endif
 }
 
-// The console asks for the modifiers while it handles the key; the
-// program's setting is put back afterwards.
-static void WithGlutModifiers(DropConsole& console, void (*handle)(DropConsole&, int), int key)
-{
-    int (*const programModifiers)() = console.getModifiers;
-    console.getModifiers = GlutModifiers;
-    handle(console, key);
-    console.getModifiers = programModifiers;
-}
-
-static void TypeKey(DropConsole& console, int key)
-{
-    if (key == '`' || key == '~')
-        console.ToggleConsole();
-    else
-        console.KeyboardFunc((unsigned char)key);
-}
-
-static void SpecialKey(DropConsole& console, int key)
-{
-    console.SpecialFunc(key);
-}
-
+// glutGetModifiers answers only inside GLUT's input callbacks, which is
+// where the adapter runs.
 bool ConsoleGlutKeyboard(DropConsole& console, unsigned char key, int, int)
 {
-    if (!console.IsOpen()) {
-        if (key != '`' && key != '~')
-            return false;
+    if (key == '`' || key == '~') {
         console.ToggleConsole();
         return true;
     }
-    WithGlutModifiers(console, TypeKey, key);
+    if (!console.IsOpen())
+        return false;
+    UsePlatformClipboard(console);
+    console.KeyboardFunc(key, glutGetModifiers());
     return true;
 }
 
@@ -50,6 +45,7 @@ bool ConsoleGlutSpecial(DropConsole& console, int key, int, int)
 {
     if (!console.IsOpen())
         return false;
-    WithGlutModifiers(console, SpecialKey, key);
+    UsePlatformClipboard(console);
+    console.SpecialFunc((ConsoleKey)key, glutGetModifiers());
     return true;
 }

@@ -7,7 +7,9 @@
 // A key from the keyboard callback. Back-quote (or ~) toggles the console;
 // while it is open every key goes to it, with the modifiers GLUT reports.
 // Returns true when the console took the key: the program ignores it; false
-// otherwise: the program handles the key as usual.
+// otherwise: the program handles the key as usual. With a display, unless the
+// program set the console's clipboard hook, the first key for the open
+// console installs the X11 clipboard reader (console/X11Clipboard.h).
 bool ConsoleGlutKeyboard(DropConsole& console, unsigned char key, int x, int y);
 
 // The same for a key from the special callback (arrows, Page Up/Down, Home,

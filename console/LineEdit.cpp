@@ -1,31 +1,15 @@
-// Line editing while the console is open.
+// Editing the command line while the console is open.
 //
-//   SpecialFunc, KeyboardFunc   the two key entry points
 //   Cursor*                     cursor moves between lineLeft and lineRight
 //   Word*, Kill*, Yank          words and the kill buffer (Ctrl+W, U, K, Y)
+//   TypeCharacter, Backspace, DeleteCharacter, RunLine
 //   Paste, PasteText            clipboard text typed in, line breaks run lines
 //   HistoryBack/Forward         browsing the Command lines of the buffer
 //   GetHistory                  the text at the current history position
-//   Scroll*, ClearLog           scroll-back by row, page and wheel; Ctrl+L
-//   TabComplete                 name completion and the grouped listing
-//   CompleteFileName            file names after the commands that take one
-#include "console/DropConsole.h"
-#include "console/Clipboard.h"
-#include "console/GLFont.h"
+#include "console/KeyDispatch.h"
 
 #include <algorithm>
-#include <dirent.h>
-#include <sys/stat.h>
-
-using ConsoleVars::GetTrie;
-using ConsoleVars::IsCommand;
-using ConsoleVars::RecordOf;
-using ConsoleVars::TrieNode;
-
-static int Modifiers(int (*getModifiers)())
-{
-    return getModifiers ? getModifiers() : 0;
-}
+#include <cstring>
 
 // A word is a run of letters, digits and underscores.
 static bool IsWordChar(char c)
@@ -56,14 +40,14 @@ static size_t WordEndAfter(const std::string& text)
     return i;
 }
 
-static void WordLeft(DropConsole& con)
+void WordLeft(DropConsole& con)
 {
     const size_t start = WordStartBefore(con.lineLeft);
     con.lineRight.insert(0, con.lineLeft, start, std::string::npos);
     con.lineLeft.erase(start);
 }
 
-static void WordRight(DropConsole& con)
+void WordRight(DropConsole& con)
 {
     const size_t end = WordEndAfter(con.lineRight);
     con.lineLeft.append(con.lineRight, 0, end);
@@ -77,20 +61,20 @@ static void Kill(DropConsole& con, const std::string& text)
         con.killBuffer = text;
 }
 
-static void KillWordBack(DropConsole& con)
+void KillWordBack(DropConsole& con)
 {
     const size_t start = WordStartBefore(con.lineLeft);
     Kill(con, con.lineLeft.substr(start));
     con.lineLeft.erase(start);
 }
 
-static void KillToStart(DropConsole& con)
+void KillToStart(DropConsole& con)
 {
     Kill(con, con.lineLeft);
     con.lineLeft.clear();
 }
 
-static void KillToEnd(DropConsole& con)
+void KillToEnd(DropConsole& con)
 {
     Kill(con, con.lineRight);
     con.lineRight.clear();
@@ -104,13 +88,13 @@ static void Inserted(DropConsole& con)
     con.nScrollPixels = 0;
 }
 
-static void Yank(DropConsole& con)
+void Yank(DropConsole& con)
 {
     con.lineLeft += con.killBuffer;
     Inserted(con);
 }
 
-static void RunLine(DropConsole& con)
+void RunLine(DropConsole& con)
 {
     con.ExecuteCommandLine(true);
     con.lineLeft.clear();
@@ -118,109 +102,31 @@ static void RunLine(DropConsole& con)
     Inserted(con);
 }
 
-// Modifier states are compared as whole values: Shift+Ctrl is neither Shift
-// nor Ctrl and edits like no modifier at all.
-void DropConsole::SpecialFunc(int key)
+void TypeCharacter(DropConsole& con, unsigned char c)
 {
-    if (!bIsOpen)
-        return;
-    CheckInit();
-    const int modifiers = Modifiers(getModifiers);
-    if (bSearching)
-        SearchSpecial(key, modifiers);
-    if (modifiers == MOD_SHIFT) {
-        if (key == KEY_UP)
-            ScrollUpLine();
-        else if (key == KEY_DOWN)
-            ScrollDownLine();
-        else if (key == KEY_INSERT)
-            Paste();
-        return;
-    }
-    if (modifiers == MOD_CTRL) {
-        if (key == KEY_LEFT)
-            WordLeft(*this);
-        else if (key == KEY_RIGHT)
-            WordRight(*this);
-        return;
-    }
-    if (modifiers == MOD_ALT)
-        return;
-
-    switch (key) {
-    case KEY_LEFT: CursorLeft(); break;
-    case KEY_UP: HistoryBack(); break;
-    case KEY_RIGHT: CursorRight(); break;
-    case KEY_DOWN: HistoryForward(); break;
-    case KEY_PAGE_UP: ScrollUpPage(); break;
-    case KEY_PAGE_DOWN: ScrollDownPage(); break;
-    case KEY_HOME: CursorToStart(); break;
-    case KEY_END: CursorToEnd(); break;
-    default: break;
-    }
+    con.lineLeft += (char)c;
+    Inserted(con);
 }
 
-// Ctrl+letter arrives as its control code (Ctrl+A is 1).
-static void ControlKey(DropConsole& con, unsigned char key)
+void Backspace(DropConsole& con)
 {
-    switch (key) {
-    case 1: con.CursorToStart(); break;  // Ctrl+A
-    case 5: con.CursorToEnd(); break;    // Ctrl+E
-    case 11: KillToEnd(con); break;      // Ctrl+K
-    case 12: con.ClearLog(); break;      // Ctrl+L
-    case 18: con.ReverseSearch(); break; // Ctrl+R
-    case 21: KillToStart(con); break;    // Ctrl+U
-    case 22: con.Paste(); break;         // Ctrl+V
-    case 23: KillWordBack(con); break;   // Ctrl+W
-    case 25: Yank(con); break;           // Ctrl+Y
-    default: break;
-    }
+    if (!con.lineLeft.empty())
+        con.lineLeft.erase(con.lineLeft.size() - 1);
 }
 
-void DropConsole::KeyboardFunc(unsigned char key)
+void DeleteCharacter(DropConsole& con)
 {
-    if (!bIsOpen)
-        return;
-    CheckInit();
-    const int modifiers = Modifiers(getModifiers);
-    if (bSearching && SearchKeyboard(key, modifiers))
-        return;
-    if (modifiers == MOD_CTRL) {
-        ControlKey(*this, key);
-        return;
-    }
-    if (modifiers == MOD_ALT)
-        return;
-
-    switch (key) {
-    case 8: // backspace
-        if (!lineLeft.empty())
-            lineLeft.erase(lineLeft.size() - 1);
-        break;
-    case 9: // tab
-        TabComplete();
-        break;
-    case 13: // Enter
-        RunLine(*this);
-        break;
-    case 127: // delete
-        if (!lineRight.empty())
-            lineRight.erase(0, 1);
-        break;
-    default:
-        lineLeft += (char)key;
-        Inserted(*this);
-        break;
-    }
+    if (!con.lineRight.empty())
+        con.lineRight.erase(0, 1);
 }
 
 void DropConsole::Paste()
 {
-    if (!bIsOpen)
+    if (!bIsOpen || !getClipboardText)
         return;
-    if (!pClipboard)
-        pClipboard = OpenClipboard(nullptr);
-    PasteText(ReadClipboard(pClipboard));
+    const char* const text = getClipboardText(clipboardUserData);
+    if (text)
+        PasteText(std::string(text, strnlen(text, kMaxPasteBytes)));
 }
 
 // CR LF, a lone CR and LF each make one line break.
@@ -321,325 +227,3 @@ void DropConsole::HistoryForward()
     lineRight.clear();
 }
 
-void DropConsole::ScrollUpLine()
-{
-    if (!bIsOpen)
-        return;
-    CheckInit();
-    nScrollPixels += nLineSpacing + nLineHeight;
-}
-
-void DropConsole::ScrollDownLine()
-{
-    if (!bIsOpen)
-        return;
-    CheckInit();
-    nScrollPixels = std::max(0, nScrollPixels - (nLineSpacing + nLineHeight));
-}
-
-// One page is the open console's height less two text rows.
-static int PageStep(const DropConsole& console)
-{
-    const int charHeight = console.pFont ? console.pFont->nCharHeight : 0;
-    return (int)(console.viewport[3] * console.fOverlayPercent - 2 * charHeight);
-}
-
-void DropConsole::ScrollUpPage()
-{
-    if (!bIsOpen)
-        return;
-    CheckInit();
-    nScrollPixels += PageStep(*this);
-}
-
-void DropConsole::ScrollDownPage()
-{
-    if (!bIsOpen)
-        return;
-    CheckInit();
-    nScrollPixels = std::max(0, nScrollPixels - PageStep(*this));
-}
-
-void DropConsole::ScrollWheel(int notches)
-{
-    if (!bIsOpen)
-        return;
-    CheckInit();
-    nScrollPixels = std::max(0, nScrollPixels + notches * 3 * (nLineSpacing + nLineHeight));
-}
-
-// Command lines are not displayed: they are the history, which stays.
-void DropConsole::ClearLog()
-{
-    if (!bIsOpen)
-        return;
-    CheckInit();
-    lines.erase(std::remove_if(lines.begin(), lines.end(),
-                               [](const ConsoleLine& line) { return line.display; }),
-                lines.end());
-    nScrollPixels = 0;
-}
-
-// ---------------------------------------------------------------------------
-// Tab completion
-
-struct CompletionEntry {
-    std::string text;
-    bool isCommand;
-};
-
-static int CountDots(const std::string& name)
-{
-    return (int)std::count(name.begin(), name.end(), '.');
-}
-
-// The name up to (not including) its (dots + 1)-th '.'; the whole name if it
-// has no more than that many.
-static std::string CutAfterDots(const std::string& name, int dots)
-{
-    size_t pos = std::string::npos;
-    for (int i = 0; i <= dots; ++i) {
-        pos = name.find('.', pos == std::string::npos ? 0 : pos + 1);
-        if (pos == std::string::npos)
-            return name;
-    }
-    return name.substr(0, pos);
-}
-
-// IsCommand compares type-name texts, which costs a string stream per call;
-// the answer is the same for every record of one type, so ask once per type
-// (records of a type share its typeName function).
-struct CommandTest {
-    std::string (*typeNames[8])(const void*);
-    bool isCommand[8];
-    int count = 0;
-
-    bool operator()(const TrieNode* leaf)
-    {
-        if (!leaf->data)
-            return IsCommand(leaf);
-        const auto typeName = RecordOf(leaf)->typeName;
-        for (int i = 0; i < count; ++i) {
-            if (typeNames[i] == typeName)
-                return isCommand[i];
-        }
-        const bool command = IsCommand(leaf);
-        if (count < 8) {
-            typeNames[count] = typeName;
-            isCommand[count++] = command;
-        }
-        return command;
-    }
-};
-
-// Names sorted, then grouped: those with the fewest dots stand for
-// themselves, deeper ones collapse into their group label, which is listed
-// once for every following name that contains it.
-static std::vector<CompletionEntry> GroupCandidates(std::vector<TrieNode*>& leaves)
-{
-    int fewestDots = CountDots(leaves[0]->key);
-    for (const TrieNode* leaf : leaves)
-        fewestDots = std::min(fewestDots, CountDots(leaf->key));
-    std::sort(leaves.begin(), leaves.end(),
-              [](const TrieNode* a, const TrieNode* b) { return a->key < b->key; });
-
-    std::vector<CompletionEntry> entries;
-    entries.reserve(leaves.size());
-    CommandTest isCommand;
-    std::string group;
-    for (const TrieNode* leaf : leaves) {
-        const std::string& name = leaf->key;
-        if (group.empty()) {
-            if (CountDots(name) == fewestDots) {
-                entries.push_back(CompletionEntry{name, isCommand(leaf)});
-                continue;
-            }
-        } else if (name.find(group) != std::string::npos) {
-            continue;
-        }
-        group = CutAfterDots(name, fewestDots);
-        entries.push_back(CompletionEntry{group, isCommand(leaf)});
-    }
-    return entries;
-}
-
-// Rows of one class laid out in columns of the given width. The row breaks
-// fall at the same entries for both classes, so commands and variables that
-// share a position in the sorted listing share a row number.
-static std::vector<std::string> ListingRows(const std::vector<CompletionEntry>& entries,
-                                            bool commands, size_t width, size_t columns)
-{
-    std::vector<std::string> rows;
-    std::string row;
-    for (const CompletionEntry& entry : entries) {
-        if (row.size() + width > columns) {
-            rows.push_back(row);
-            row.clear();
-        }
-        if (entry.isCommand == commands) {
-            row += entry.text;
-            row.append(width - entry.text.size(), ' ');
-        }
-    }
-    if (!row.empty())
-        rows.push_back(row);
-    return rows;
-}
-
-static void PrintListing(DropConsole& console, const std::vector<CompletionEntry>& entries)
-{
-    size_t width = 0;
-    for (const CompletionEntry& entry : entries)
-        width = std::max(width, entry.text.size());
-    width += 3;
-    // The console wraps its lines at TextColumns, so a row laid out to that
-    // width stays on one screen line.
-    const size_t columns = (size_t)console.TextColumns();
-
-    const std::vector<std::string> variableRows = ListingRows(entries, false, width, columns);
-    const std::vector<std::string> commandRows = ListingRows(entries, true, width, columns);
-    if (variableRows.empty() && commandRows.empty())
-        return;
-    console.AddLine(" ", Log, true);
-    for (const std::string& row : variableRows)
-        console.AddLine(row, Log, true);
-    for (const std::string& row : commandRows)
-        console.AddLine(row, Function, true);
-}
-
-// ---------------------------------------------------------------------------
-// File-name completion
-
-static const char* const kFileCommands[] = {
-    "save", "load", "script.load", "script.save", "script.run",
-    "console.history.load", "console.history.save",
-    "console.settings.load", "console.settings.save",
-};
-
-// Where the partial file name starts when the line is one of the commands
-// above, a blank and the partial name (the command's first argument);
-// npos otherwise.
-static size_t FileNameStart(const std::string& line)
-{
-    const size_t start = line.find_first_not_of(' ');
-    if (start == std::string::npos)
-        return std::string::npos;
-    const size_t blank = line.find(' ', start);
-    if (blank == std::string::npos || line.find(' ', blank + 1) != std::string::npos)
-        return std::string::npos;
-    const std::string command = line.substr(start, blank - start);
-    for (const char* name : kFileCommands) {
-        if (command == name)
-            return blank + 1;
-    }
-    return std::string::npos;
-}
-
-// Files of the working directory whose names start with partial, sorted.
-// Hidden files only for a partial name that starts with '.'; directories and
-// names with blanks are left out, as no command can take them.
-static std::vector<std::string> FilesStartingWith(const std::string& partial)
-{
-    std::vector<std::string> names;
-    DIR* const dir = opendir(".");
-    if (!dir)
-        return names;
-    const bool hidden = !partial.empty() && partial[0] == '.';
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if ((name[0] == '.' && !hidden) || name.compare(0, partial.size(), partial) != 0 ||
-            name.find(' ') != std::string::npos)
-            continue;
-        struct stat info;
-        if (stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-            continue;
-        names.push_back(name);
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// True when the line asks for a file name; the line then has its partial
-// name completed (one candidate), extended and listed (several) or left
-// as it is (none).
-static bool CompleteFileName(DropConsole& console)
-{
-    std::string& line = console.lineLeft;
-    const size_t start = FileNameStart(line);
-    if (start == std::string::npos)
-        return false;
-    const std::vector<std::string> names = FilesStartingWith(line.substr(start));
-    if (names.empty())
-        return true;
-
-    // Sorted names: the first and the last bound the common prefix.
-    const std::string& first = names.front();
-    const std::string& last = names.back();
-    size_t common = 0;
-    while (common < first.size() && common < last.size() && first[common] == last[common])
-        ++common;
-    line.replace(start, std::string::npos, first, 0, names.size() == 1 ? first.size() : common);
-    if (names.size() == 1)
-        return true;
-
-    std::vector<CompletionEntry> entries;
-    entries.reserve(names.size());
-    for (const std::string& name : names)
-        entries.push_back(CompletionEntry{name, false});
-    PrintListing(console, entries);
-    return true;
-}
-
-void DropConsole::TabComplete()
-{
-    CheckInit();
-    if (CompleteFileName(*this))
-        return;
-    Trim(lineLeft);
-    ConsoleVars::Trie& trie = GetTrie();
-    TrieNode* const node = trie.FindSubStr(lineLeft);
-
-    // Aliases that begin with the line are candidates too, as leaves of their
-    // own that point at the alias command's record: they list with the commands.
-    std::deque<TrieNode> aliasLeaves;
-    const TrieNode* const aliasCommand = trie.Find("alias");
-    for (auto it = aliases.lower_bound(lineLeft);
-         it != aliases.end() && it->first.compare(0, lineLeft.size(), lineLeft) == 0; ++it) {
-        aliasLeaves.emplace_back(it->first);
-        aliasLeaves.back().data = aliasCommand ? aliasCommand->data : nullptr;
-    }
-    if (!node && aliasLeaves.empty())
-        return;
-
-    // A whole name: a variable shows its value, a command stays as it is.
-    if (node && (node->kind == ConsoleVars::Leaf || node->children.empty())) {
-        const TrieNode* const leaf = trie.Find(lineLeft);
-        if (leaf && !IsCommand(leaf))
-            lineLeft += " = " + RecordOf(leaf)->ValueText();
-        return;
-    }
-
-    std::vector<TrieNode*> leaves = trie.CollectLeaves(node);
-    for (TrieNode& alias : aliasLeaves)
-        leaves.push_back(&alias);
-    if (leaves.empty())
-        return;
-    if (leaves.size() == 1) {
-        lineRight.clear();
-        lineLeft = leaves[0]->key;
-        return;
-    }
-
-    const std::vector<CompletionEntry> entries = GroupCandidates(leaves);
-    PrintListing(*this, entries);
-
-    // Extend the line by what every candidate shares (sorted by
-    // GroupCandidates: the first and the last bound it).
-    const std::string& first = leaves.front()->key;
-    const std::string& last = leaves.back()->key;
-    size_t common = lineLeft.size();
-    while (common < first.size() && common < last.size() && first[common] == last[common])
-        ++common;
-    lineLeft = first.substr(0, common);
-}

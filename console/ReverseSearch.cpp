@@ -3,13 +3,12 @@
 //   ReverseSearch    start a search, or find the next older match
 //   FindMatch        the newest command from a position on that contains the query
 //   EndSearch        keep the match on the line; CancelSearch: restore the line
-//   SearchKeyboard   typed characters, Backspace, Enter, Escape, Ctrl keys
-//   SearchSpecial    navigation keys
+//   SearchTakesKey   a key's action while searching (KeyDispatch.cpp asks)
 //
 // While searching, the line (lineLeft, the cursor after it) holds the match,
 // so that ending the search only has to stop searching; the input row shows
 // the query and the match instead of the line (ConsoleRender.cpp).
-#include "console/DropConsole.h"
+#include "console/KeyDispatch.h"
 
 // The newest Command at history position from or older (1: the newest) that
 // contains the query; with skipShown, one that also differs from the line
@@ -77,57 +76,44 @@ void DropConsole::CancelSearch()
     lineRight = searchSavedRight;
 }
 
-bool DropConsole::SearchKeyboard(unsigned char key, int modifiers)
+// The search's own keys are typed characters, Backspace, Escape, Ctrl+R and
+// Ctrl+G. Keys that scroll the log or do nothing leave it running; every
+// other key ends it and then acts on the match (Enter runs it, a cursor key
+// moves in it).
+bool SearchTakesKey(DropConsole& con, KeyAction action, unsigned char c)
 {
-    if (modifiers == MOD_ALT)
-        return true; // Alt keys do nothing in the console
-    if (modifiers == MOD_CTRL) {
-        if (key == 18) { // Ctrl+R
-            ReverseSearch();
+    switch (action) {
+    case KeyAction::ReverseSearch:
+        con.ReverseSearch();
+        return true;
+    case KeyAction::CancelSearch:
+        con.CancelSearch();
+        return true;
+    case KeyAction::Backspace:
+        if (!con.searchQuery.empty()) {
+            con.searchQuery.erase(con.searchQuery.size() - 1);
+            SearchFromNewest(con);
+        }
+        return true;
+    case KeyAction::Type:
+        if (c == 27) { // Escape only ends the search
+            con.EndSearch();
             return true;
         }
-        if (key == 7) { // Ctrl+G
-            CancelSearch();
-            return true;
-        }
-        EndSearch(); // Ctrl+A, Ctrl+E and the rest act on the match
+        if (c < 32) // other control characters are typed on the match
+            break;
+        con.searchQuery += (char)c;
+        SearchFromNewest(con);
+        return true;
+    case KeyAction::Nothing:
+    case KeyAction::ScrollUpLine:
+    case KeyAction::ScrollDownLine:
+    case KeyAction::ScrollUpPage:
+    case KeyAction::ScrollDownPage:
         return false;
-    }
-    switch (key) {
-    case 8: // backspace
-        if (!searchQuery.empty()) {
-            searchQuery.erase(searchQuery.size() - 1);
-            SearchFromNewest(*this);
-        }
-        return true;
-    case 27: // Escape only ends the search
-        EndSearch();
-        return true;
     default:
-        if (key < 32 || key == 127) { // Enter, Tab, Delete: on the match
-            EndSearch();
-            return false;
-        }
-        searchQuery += (char)key;
-        SearchFromNewest(*this);
-        return true;
+        break;
     }
-}
-
-// Keys that move in or edit the line end the search and then act on the
-// match; scrolling the log, Alt and keys without an action leave it running.
-void DropConsole::SearchSpecial(int key, int modifiers)
-{
-    bool edits;
-    if (modifiers == MOD_SHIFT)
-        edits = key == KEY_INSERT;
-    else if (modifiers == MOD_CTRL)
-        edits = key == KEY_LEFT || key == KEY_RIGHT;
-    else if (modifiers == MOD_ALT)
-        edits = false;
-    else
-        edits = key == KEY_LEFT || key == KEY_RIGHT || key == KEY_UP || key == KEY_DOWN ||
-                key == KEY_HOME || key == KEY_END;
-    if (edits)
-        EndSearch();
+    con.EndSearch();
+    return false;
 }

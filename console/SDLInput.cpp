@@ -2,49 +2,54 @@
 //
 //   ConsoleHandleSDLEvent   toggle key, then every key and the wheel while open
 //   ConsoleKey              one key press, with its own modifiers
-//   ConsoleSpecialKey       navigation keys to the console's KEY_* codes
+//   ConsoleSpecialKey       navigation keys to the console's ConsoleKey codes
 //   ConsoleCharacter        the character a key press types
+//   UsePlatformClipboard    the X11 clipboard reader on X11
 #include "console/SDLInput.h"
 
-// The key event being handed to the console. Its own modifier state is the
-// one that held when the key went down; SDL's current state may already be
-// past it (a whole batch of events is taken before any is handled, so a quick
-// Ctrl+A can arrive after Ctrl was released).
-static const SDL_keysym* consoleKey = nullptr;
+#ifdef DROPCONSOLE_X11_CLIPBOARD
+#include "console/X11Clipboard.h"
+#include <cstring>
+#endif
 
-static int KeyModifiers()
+// A key event's own modifier state is the one that held when the key went
+// down; SDL's current state may already be past it (a whole batch of events
+// is taken before any is handled, so a quick Ctrl+A can arrive after Ctrl was
+// released).
+static int KeyModifiers(const SDL_keysym& key)
 {
-    const SDLMod mod = consoleKey ? consoleKey->mod : SDL_GetModState();
     int bits = 0;
-    if (mod & KMOD_SHIFT)
-        bits |= MOD_SHIFT;
-    if (mod & KMOD_CTRL)
-        bits |= MOD_CTRL;
-    if (mod & KMOD_ALT)
-        bits |= MOD_ALT;
+    if (key.mod & KMOD_SHIFT)
+        bits |= ConsoleMod::Shift;
+    if (key.mod & KMOD_CTRL)
+        bits |= ConsoleMod::Ctrl;
+    if (key.mod & KMOD_ALT)
+        bits |= ConsoleMod::Alt;
     return bits;
 }
 
-// The console's code for a navigation or modifier key; -1 for any other key.
-// Modifier keys get 0, which the console ignores: routed here they never
-// type their (empty) character into the line.
-static int ConsoleSpecialKey(SDLKey sym)
+enum KeyKind { NavigationKey, ModifierKey, CharacterKey };
+
+// A navigation key (with its console code), a modifier key (which the console
+// ignores: it never types its empty character into the line), or a key that
+// types.
+static KeyKind ConsoleSpecialKey(SDLKey sym, ConsoleKey& code)
 {
     switch (sym) {
-    case SDLK_LEFT: return KEY_LEFT;
-    case SDLK_UP: return KEY_UP;
-    case SDLK_RIGHT: return KEY_RIGHT;
-    case SDLK_DOWN: return KEY_DOWN;
-    case SDLK_PAGEUP: return KEY_PAGE_UP;
-    case SDLK_PAGEDOWN: return KEY_PAGE_DOWN;
-    case SDLK_HOME: return KEY_HOME;
-    case SDLK_END: return KEY_END;
-    case SDLK_INSERT: return KEY_INSERT;
+    case SDLK_LEFT: code = ConsoleKey::Left; return NavigationKey;
+    case SDLK_UP: code = ConsoleKey::Up; return NavigationKey;
+    case SDLK_RIGHT: code = ConsoleKey::Right; return NavigationKey;
+    case SDLK_DOWN: code = ConsoleKey::Down; return NavigationKey;
+    case SDLK_PAGEUP: code = ConsoleKey::PageUp; return NavigationKey;
+    case SDLK_PAGEDOWN: code = ConsoleKey::PageDown; return NavigationKey;
+    case SDLK_HOME: code = ConsoleKey::Home; return NavigationKey;
+    case SDLK_END: code = ConsoleKey::End; return NavigationKey;
+    case SDLK_INSERT: code = ConsoleKey::Insert; return NavigationKey;
     case SDLK_RSHIFT: case SDLK_LSHIFT:
     case SDLK_RCTRL: case SDLK_LCTRL:
     case SDLK_RALT: case SDLK_LALT:
-        return 0;
-    default: return -1;
+        return ModifierKey;
+    default: return CharacterKey;
     }
 }
 
@@ -62,35 +67,43 @@ static int ConsoleCharacter(const SDL_keysym& key)
     return c;
 }
 
-static void DispatchConsoleKey(DropConsole& console, const SDL_keysym& key)
+// Paste needs a clipboard: on X11 the adapter offers the X11 reader unless
+// the program set a hook of its own. Asked once, at the first key for the
+// open console (SDL's video driver is known by then).
+static void UsePlatformClipboard(DropConsole& console)
+{
+#ifdef DROPCONSOLE_X11_CLIPBOARD
+    static bool asked = false;
+    if (asked || console.getClipboardText)
+        return;
+    asked = true;
+    char driver[16] = "";
+    if (SDL_VideoDriverName(driver, sizeof(driver)) && strcmp(driver, "x11") == 0)
+        ConsoleUseX11Clipboard(console);
+#else
+    (void)console;
+#endif
+}
+
+static void ConsoleKeyPress(DropConsole& console, const SDL_keysym& key)
 {
     if (key.sym == SDLK_BACKQUOTE) {
         console.ToggleConsole();
         return;
     }
-    const int special = ConsoleSpecialKey(key.sym);
-    if (special >= 0) {
-        console.SpecialFunc(special);
+    UsePlatformClipboard(console);
+    ConsoleKey code;
+    const KeyKind kind = ConsoleSpecialKey(key.sym, code);
+    if (kind == NavigationKey) {
+        console.SpecialFunc(code, KeyModifiers(key));
         return;
     }
     const int c = ConsoleCharacter(key);
     // Function keys and the like carry no character; a 0 would put a NUL
     // byte into the command line.
-    if (c == 0)
+    if (kind == ModifierKey || c == 0)
         return;
-    console.KeyboardFunc((unsigned char)c);
-}
-
-// The console asks for the modifiers while it handles the key: it gets the
-// key event's own, and the program's setting is put back afterwards.
-static void ConsoleKey(DropConsole& console, const SDL_keysym& key)
-{
-    int (*const programModifiers)() = console.getModifiers;
-    console.getModifiers = KeyModifiers;
-    consoleKey = &key;
-    DispatchConsoleKey(console, key);
-    consoleKey = nullptr;
-    console.getModifiers = programModifiers;
+    console.KeyboardFunc((unsigned char)c, KeyModifiers(key));
 }
 
 bool ConsoleHandleSDLEvent(DropConsole& console, const SDL_Event& event)
@@ -106,7 +119,7 @@ bool ConsoleHandleSDLEvent(DropConsole& console, const SDL_Event& event)
     // to the console too: a key pressed for the console is not released in
     // the program.
     if (keyDown)
-        ConsoleKey(console, event.key.keysym);
+        ConsoleKeyPress(console, event.key.keysym);
     if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
         const int button = event.button.button;
         if (button != SDL_BUTTON_WHEELUP && button != SDL_BUTTON_WHEELDOWN)

@@ -12,5 +12,7 @@
 // (three rows of scroll-back per notch). Returns true when the console took
 // the event: the program ignores it. Returns false for everything else (and
 // always for SDL_QUIT, other mouse, focus and window events): the program
-// handles the event as usual.
+// handles the event as usual. On X11, unless the program set the console's
+// clipboard hook, the first key for the open console installs the X11
+// clipboard reader (console/X11Clipboard.h) for paste.
 bool ConsoleHandleSDLEvent(DropConsole& console, const SDL_Event& event);

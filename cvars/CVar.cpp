@@ -171,11 +171,21 @@ template <typename T> static bool IsDefaultTyped(const CVar& var)
     return SameValue(*static_cast<const T*>(var.value), *static_cast<const T*>(var.defaultValue));
 }
 
+// A name clash usually happens while static objects are constructed, before
+// main, where the exception ends the program without a word: the line says
+// which name and why, then the exception goes on as documented.
+[[noreturn]] static void ThrowNameError(const std::string& name, CVarException error)
+{
+    fprintf(stderr, "RegisterCVar: \"%s\" %s\n", name.c_str(),
+            error == CVarNameTaken ? "is already registered" : "is a reserved name");
+    throw error;
+}
+
 template <typename T>
 CVar* CreateCVar(const std::string& name, const T& value, const std::string& help)
 {
     if (GetTrie().Exists(name))
-        throw CVarNameTaken;
+        ThrowNameError(name, CVarNameTaken);
 
     CVar* const record = new CVar;
     record->name = name;
@@ -203,9 +213,9 @@ static CVar* RegisterRecord(CVar* record)
 static void CheckNewName(const std::string& name)
 {
     if (GetTrie().Exists(name))
-        throw CVarNameTaken;
+        ThrowNameError(name, CVarNameTaken);
     if (name == "true" || name == "false" || name == "not")
-        throw CVarNameReserved;
+        ThrowNameError(name, CVarNameReserved);
 }
 
 template <typename T>

@@ -14,8 +14,8 @@
 //
 // Neighbour chains on a rough field run tens of thousands of blocks deep, so
 // they do not nest on the call stack. `ActivateRun` handles one block size:
-// a block's children (half the size) are a plain call, at most nine deep
-// (sizes 512 down to 2) however rough the field; a call rather than a frame
+// a block's children (half the size) are a plain call, at most twelve deep
+// (sizes 4096 down to 2) however rough the field; a call rather than a frame
 // because its return is predicted, where resuming a popped frame is not (a
 // frame for children too measured 15% slower). A same-size neighbour is
 // entered after pushing a frame that says which neighbour test comes next,
@@ -24,7 +24,8 @@
 // therefore happens in exactly the order of the plainly recursive rules. A
 // block is never on the stack twice (a neighbour is entered only while its
 // centre is unmarked, and no larger block is entered inside a smaller one's
-// work), so the stack holds at most one frame per quadtree block (87,381).
+// work), so the stack holds at most one frame per quadtree block (87,381 at
+// 513, 5.6 million at 4097).
 #include "terrain/Terrain.h"
 
 #include <cassert>
@@ -58,12 +59,13 @@ enum SampleFlag : unsigned char {
 };
 
 // The work of one Activate: flags and marks, a byte per sample each,
-// row-major with stride kGridStride. They fit in cache where the 20-byte
-// samples (5 MB) do not.
+// row-major with stride size. They fit in cache where the 20-byte samples
+// (5 MB at 513) do not.
 struct ActivateWork {
     const unsigned char* flag;
     unsigned char* mark;
     int last; // size - 1
+    int stride; // size
     std::vector<NeighbourFrame> frames;
     int peak = 0;
 };
@@ -101,9 +103,9 @@ static inline bool NeedsRefinementAt(const ActivateWork& w, int top, int mid, in
 bool Terrain::NeedsRefinement(int x, int z, int s) const
 {
     const int d = s / 2;
-    const TerrainVertex* top = grid + z * kGridStride;
-    const TerrainVertex* mid = top + d * kGridStride;
-    const TerrainVertex* bottom = top + s * kGridStride;
+    const TerrainVertex* top = grid.data() + (size_t)z * size;
+    const TerrainVertex* mid = top + (size_t)d * size;
+    const TerrainVertex* bottom = top + (size_t)s * size;
     if (top[x + d].active || bottom[x + d].active || mid[x].active || mid[x + s].active)
         return true;
     return CentreOff(top[x].height, top[x + s].height, bottom[x].height, bottom[x + s].height,
@@ -135,7 +137,7 @@ static void MarkBlock(const ActivateWork& w, int x, int top, int mid, int bottom
 // z + h (edges down, centres), one sample at a time.
 static void FlagRows(const float* height, unsigned char* flag, int z, int s, int last)
 {
-    const int h = s / 2, S = kGridStride;
+    const int h = s / 2, S = last + 1;
     const float* top = height + z * S;
     unsigned char* flagTop = flag + z * S;
     for (int x = 0; x + s <= last; x += s)
@@ -220,7 +222,7 @@ static void FlagSize2Chunk(const float* top, const float* mid, const float* bott
 // `flag`, which is all zero on entry.
 static void ComputeFlags(const float* height, int n, unsigned char* flag)
 {
-    const int last = n - 1, S = kGridStride;
+    const int last = n - 1, S = n;
     int firstSize = 2;
 #if defined(__SSE2__)
     firstSize = 4;
@@ -262,7 +264,7 @@ static void ComputeFlags(const float* height, int n, unsigned char* flag)
 static unsigned NeighbourMask(const ActivateWork& w, int x, int z, int s, int top, int mid,
                               int bottom, unsigned from)
 {
-    const int h = s / 2, S = kGridStride;
+    const int h = s / 2, S = w.stride;
     const unsigned char* m = w.mark;
     const int centre = mid + x + h;
     const bool hasAbove = z - s >= 0, hasBelow = z + s < w.last;
@@ -281,7 +283,7 @@ static unsigned NeighbourMask(const ActivateWork& w, int x, int z, int s, int to
 static void ActivateRun(ActivateWork& w, int x, int z, int s)
 {
     const size_t base = w.frames.size();
-    const int h = s / 2, S = kGridStride;
+    const int h = s / 2, S = w.stride;
     for (;;) {
         MarkBlock(w, x, z * S, (z + h) * S, (z + s) * S, s);
         if (s > 3) {
@@ -331,7 +333,7 @@ void Terrain::Activate(int x, int z, int s)
     // size; so are all the blocks reached from one.
     assert(s >= 2 && (s & (s - 1)) == 0 && x % s == 0 && z % s == 0 && x >= 0 && z >= 0 &&
            x + s < size && z + s < size);
-    const int count = size * kGridStride;
+    const int count = size * size;
     const std::unique_ptr<unsigned char[]> bytes(new unsigned char[2 * (size_t)count]);
     unsigned char* marks = bytes.get();
     unsigned char* flags = marks + count;
@@ -340,11 +342,12 @@ void Terrain::Activate(int x, int z, int s)
         marks[i] = grid[i].active;
     }
     std::memset(flags, 0, (size_t)count);
-    ComputeFlags(scratch, size, flags);
+    ComputeFlags(scratch.data(), size, flags);
     ActivateWork work;
     work.flag = flags;
     work.mark = marks;
     work.last = size - 1;
+    work.stride = size;
     work.frames.reserve(256);
     ActivateRun(work, x, z, s);
     activatePeakFrames = work.peak;

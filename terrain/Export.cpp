@@ -1,5 +1,6 @@
 // Terrain export, in memory.
-//   HeightRangeOf, HeightSamples16   the heightfield as 16-bit samples
+//   HeightRangeOf, AllFinite, HeightSamples16
+//                                    the heightfield as 16-bit samples
 //   HeightmapPng, HeightmapR16       those samples as a PNG or a raw file
 //   DrawnMesh, DrawnTriangleCount    the triangles of one frame of either path
 //   MeshObj                          a mesh as OBJ text
@@ -8,6 +9,7 @@
 #include "terrain/Png.h"
 #include "terrain/QuadWalk.h"
 
+#include <cmath>
 #include <cstdio>
 
 HeightRange HeightRangeOf(const Terrain& terrain)
@@ -20,6 +22,15 @@ HeightRange HeightRangeOf(const Terrain& terrain)
             range.max = h > range.max ? h : range.max;
         }
     return range;
+}
+
+bool AllFinite(const Terrain& terrain)
+{
+    for (const TerrainVertex& v : terrain.grid)
+        if (!std::isfinite(v.height) || !std::isfinite(v.normal.x) || !std::isfinite(v.normal.y) ||
+            !std::isfinite(v.normal.z))
+            return false;
+    return true;
 }
 
 std::vector<uint16_t> HeightSamples16(const Terrain& terrain)
@@ -38,7 +49,10 @@ std::vector<uint16_t> HeightSamples16(const Terrain& terrain)
 bool HeightmapPng(const Terrain& terrain, std::string& png)
 {
     const std::vector<uint16_t> samples = HeightSamples16(terrain);
-    return EncodePng(samples.data(), terrain.size, terrain.size, 1, 16, false, png);
+    const HeightRange range = HeightRangeOf(terrain);
+    char text[64];
+    snprintf(text, sizeof(text), "%.9g %.9g", range.min, range.max);
+    return EncodePng(samples.data(), terrain.size, terrain.size, 1, 16, false, png, kHeightRangeKey, text);
 }
 
 std::string HeightmapR16(const Terrain& terrain)
@@ -55,32 +69,6 @@ std::string HeightmapR16(const Terrain& terrain)
 
 namespace {
 
-// Fans split into triangles (centre, v[i], v[i + 1]), as OpenGL splits them;
-// vertices are grid indices until DrawnMesh numbers them.
-struct TriangleSink {
-    std::vector<int>& corners;
-    int centre = 0, previous = 0, fanVertices = 0;
-    void BeginFan() { fanVertices = 0; }
-    void Vertex(int column, int row)
-    {
-        const int index = row * kGridStride + column;
-        if (fanVertices == 0)
-            centre = index;
-        else if (fanVertices >= 2)
-            corners.insert(corners.end(), {centre, previous, index});
-        previous = index;
-        fanVertices++;
-    }
-    void EndFan() {}
-};
-
-struct CountSink {
-    int triangles = 0, fanVertices = 0;
-    void BeginFan() { fanVertices = 0; }
-    void Vertex(int, int) { fanVertices++; }
-    void EndFan() { triangles += fanVertices - 2; }
-};
-
 // One strip per row pair, vertices (r, c), (r + 1, c) for each column; every
 // second triangle is turned so that all keep the strip's winding.
 void StripTriangles(const Terrain& terrain, std::vector<int>& corners)
@@ -88,7 +76,7 @@ void StripTriangles(const Terrain& terrain, std::vector<int>& corners)
     const int n = terrain.size;
     for (int r = 0; r < n - 1; r++)
         for (int c = 0; c < n - 1; c++) {
-            const int top = r * kGridStride + c, bottom = top + kGridStride;
+            const int top = r * n + c, bottom = top + n;
             corners.insert(corners.end(), {top, bottom, top + 1});
             corners.insert(corners.end(), {top + 1, bottom, bottom + 1});
         }
@@ -101,21 +89,24 @@ TerrainMesh DrawnMesh(const Terrain& terrain, bool quadtree)
     const int n = terrain.size;
     TerrainMesh mesh;
     if (quadtree) {
-        TriangleSink sink{mesh.triangles};
-        WalkQuadFans(terrain, 0, 0, n - 1, sink);
+        // Grid indices until the samples are numbered below.
+        std::vector<int>& corners = mesh.triangles;
+        WalkQuadTriangles(terrain, 0, 0, n - 1, [&corners, n](FanCorner a, FanCorner b, FanCorner c) {
+            corners.insert(corners.end(), {a.row * n + a.column, b.row * n + b.column,
+                                           c.row * n + c.column});
+        });
     } else {
         StripTriangles(terrain, mesh.triangles);
     }
     // Each sample used gets one vertex, numbered row by row.
-    std::vector<int> number(kGridSize * kGridStride, -1);
+    std::vector<int> number((size_t)n * n, -1);
     for (int index : mesh.triangles)
         number[index] = 0;
-    for (int r = 0; r < n; r++)
-        for (int c = 0; c < n; c++)
-            if (number[r * kGridStride + c] == 0) {
-                number[r * kGridStride + c] = (int)mesh.samples.size();
-                mesh.samples.push_back(r * kGridStride + c);
-            }
+    for (int i = 0; i < n * n; i++)
+        if (number[i] == 0) {
+            number[i] = (int)mesh.samples.size();
+            mesh.samples.push_back(i);
+        }
     for (int& index : mesh.triangles)
         index = number[index];
     return mesh;
@@ -126,21 +117,21 @@ int DrawnTriangleCount(const Terrain& terrain, bool quadtree)
     const int n = terrain.size;
     if (!quadtree)
         return (n - 1) * (n - 1) * 2;
-    CountSink sink;
-    WalkQuadFans(terrain, 0, 0, n - 1, sink);
-    return sink.triangles;
+    int triangles = 0;
+    WalkQuadTriangles(terrain, 0, 0, n - 1, [&triangles](FanCorner, FanCorner, FanCorner) { triangles++; });
+    return triangles;
 }
 
-// Heights with nine significant digits read back as the same float.
+// Nine significant digits read back as the same float; x and z (multiples
+// of a power of two) print as integers where they are whole.
 std::string MeshObj(const Terrain& terrain, const TerrainMesh& mesh)
 {
     std::string obj;
     obj.reserve(mesh.samples.size() * 80 + mesh.triangles.size() * 12);
     char line[128];
     for (int index : mesh.samples) {
-        const TerrainVertex& v = terrain.grid[index];
-        obj.append(line, snprintf(line, sizeof(line), "v %d %.9g %d\n", index % kGridStride,
-                                  v.height, index / kGridStride));
+        const MeshVertex v = terrain.MeshVertexAt(index % terrain.size, index / terrain.size);
+        obj.append(line, snprintf(line, sizeof(line), "v %.9g %.9g %.9g\n", v.x, v.y, v.z));
     }
     for (int index : mesh.samples) {
         const Vec3& n = terrain.grid[index].normal;

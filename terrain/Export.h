@@ -13,11 +13,19 @@ struct HeightRange {
     float min, max;
 };
 HeightRange HeightRangeOf(const Terrain& terrain);
+// Whether every height and normal is a finite number: no export writes one
+// that is not.
+bool AllFinite(const Terrain& terrain);
+
+// The PNG text chunk that carries the heights 0 and 65535 stand for, as
+// "LOW HIGH", so that importing the PNG gives the heights back.
+const char* const kHeightRangeKey = "HeightRange";
 
 // Row by row (z = row), size x size samples: heights mapped linearly, the
 // lowest to 0 and the highest to 65535, rounded; a flat field is all 0.
 std::vector<uint16_t> HeightSamples16(const Terrain& terrain);
-// The samples as a 16-bit greyscale PNG; false if encoding failed.
+// The samples as a 16-bit greyscale PNG with the kHeightRangeKey chunk;
+// false if encoding failed.
 bool HeightmapPng(const Terrain& terrain, std::string& png);
 // The samples little-endian, no header (the RAW format terrain editors import).
 std::string HeightmapR16(const Terrain& terrain);
@@ -25,12 +33,12 @@ std::string HeightmapR16(const Terrain& terrain);
 // The triangles one frame draws: the quadtree path's fans split into
 // triangles (in drawing order), or the strip path's whole grid.
 struct TerrainMesh {
-    std::vector<int> samples;   // grid index (row * kGridStride + column) of each vertex, row by row
+    std::vector<int> samples;   // grid index (row * size + column) of each vertex, row by row
     std::vector<int> triangles; // three vertex numbers (into samples) per triangle, winding as drawn
 };
 TerrainMesh DrawnMesh(const Terrain& terrain, bool quadtree);
 // Triangles per frame of a path, without building the mesh.
 int DrawnTriangleCount(const Terrain& terrain, bool quadtree);
-// "v column height row", "vn" with the sample's normal, one per vertex, then
+// "v x height z" (MeshVertexAt's position), "vn" with the sample's normal, one per vertex, then
 // "f a//a b//b c//c" per triangle (1-based).
 std::string MeshObj(const Terrain& terrain, const TerrainMesh& mesh);

@@ -2,7 +2,8 @@
 //
 //   Generate          seeds from the time in seconds, then GenerateFromSeed
 //   GenerateFromSeed  DiamondSquare + Smooth + ComputeNormals, run in the
-//                     scratch heights and written to the grid once
+//                     scratch heights and written to the grid once, unless
+//                     some height is not finite
 //   DiamondSquare     the midpoint displacement alone, into the grid
 //   Smooth            the four running-mean passes over the grid's heights
 //
@@ -10,11 +11,12 @@
 // so every height is exactly what the one-sample-at-a-time rules give. The
 // work happens in `scratch`, a plain float array: diamond-square walks it
 // column by column in the order the random draws are taken, so it is kept
-// column-major (scratch[column * kGridStride + row]) until the two row-wise
+// column-major (scratch[column * size + row]) until the two row-wise
 // passes, for which it is transposed in place.
 #include "terrain/NormalRow.h"
 #include "terrain/Terrain.h"
 
+#include <cmath>
 #include <ctime>
 #include <utility>
 
@@ -92,7 +94,7 @@ static inline float Displaced(double sum, UnitDraws& draws, const Magnitude& m)
 static void DiamondSquareColumns(float* h, int n, unsigned int seed, float baseHeight,
                                  float randScale, float scaleDiv)
 {
-    const int S = kGridStride;
+    const size_t S = n;
     const int L = n - 1;
     UnitDraws draws(seed);
     const Magnitude corner(randScale);
@@ -158,31 +160,46 @@ static void MeanWith(float* __restrict row, const float* __restrict neighbour, i
 }
 
 // Smoothing passes along one index of a lines-major n x n array: line k
-// (elements k * kGridStride ..) takes the mean with line k - 1 for k = 1 ..
-// n - 1, then with line k + 1 for k = n - 2 .. 0.
+// (elements k * n ..) takes the mean with line k - 1 for k = 1 .. n - 1,
+// then with line k + 1 for k = n - 2 .. 0.
 static void ForwardPass(float* h, int n)
 {
-    for (int k = 1; k < n; k++)
-        MeanWith(h + k * kGridStride, h + (k - 1) * kGridStride, n);
+    for (size_t k = 1; k < (size_t)n; k++)
+        MeanWith(h + k * n, h + (k - 1) * n, n);
 }
 
 static void BackwardPass(float* h, int n)
 {
     for (int k = n - 2; k >= 0; k--)
-        MeanWith(h + k * kGridStride, h + (k + 1) * kGridStride, n);
+        MeanWith(h + (size_t)k * n, h + (size_t)(k + 1) * n, n);
 }
 
-// In-place transpose of the n x n array, in tiles that stay in cache.
+// In-place transpose of the n x n array, a pair of 32 x 32 tiles at a time
+// through two local copies. Swapping in place walks 32 rows at once, and at
+// 4097 the rows lie 16,388 bytes apart, nearly a multiple of 4 KiB: all 32
+// fall in the same few cache sets and evict one another between columns.
+// The copies read and write each row's part once, in order.
 static void Transpose(float* h, int n)
 {
-    const int S = kGridStride, tile = 32;
+    const size_t S = n;
+    const int tile = 32;
+    float a[tile][tile], b[tile][tile];
     for (int i0 = 0; i0 < n; i0 += tile)
         for (int j0 = i0; j0 < n; j0 += tile) {
-            const int iEnd = i0 + tile < n ? i0 + tile : n;
-            const int jEnd = j0 + tile < n ? j0 + tile : n;
-            for (int i = i0; i < iEnd; i++)
-                for (int j = (j0 == i0 ? i + 1 : j0); j < jEnd; j++)
-                    std::swap(h[i * S + j], h[j * S + i]);
+            const int rows = i0 + tile < n ? tile : n - i0; // tile A: rows i0.., columns j0..
+            const int columns = j0 + tile < n ? tile : n - j0;
+            for (int i = 0; i < rows; i++)
+                for (int j = 0; j < columns; j++)
+                    a[i][j] = h[(i0 + i) * S + j0 + j];
+            for (int j = 0; j < columns; j++)
+                for (int i = 0; i < rows; i++)
+                    b[j][i] = h[(j0 + j) * S + i0 + i];
+            for (int j = 0; j < columns; j++)
+                for (int i = 0; i < rows; i++)
+                    h[(j0 + j) * S + i0 + i] = a[i][j];
+            for (int i = 0; i < rows; i++)
+                for (int j = 0; j < columns; j++)
+                    h[(i0 + i) * S + j0 + j] = b[j][i];
         }
 }
 
@@ -196,25 +213,49 @@ static void SmoothAllButLast(float* h, int n)
     ForwardPass(h, n);  // rows top to bottom
 }
 
-void Terrain::Generate(float baseHeight, float randScale, float scaleDiv)
+bool UsableHeights(const float* h, size_t count)
 {
-    GenerateFromSeed((unsigned int)time(nullptr), baseHeight, randScale, scaleDiv);
+    size_t i = 0;
+    bool usable = true;
+#if defined(__SSE2__)
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 limit = _mm_set1_ps(kMaxHeight);
+    __m128 all = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    for (; i + 4 <= count; i += 4) // NaN compares false
+        all = _mm_and_ps(all, _mm_cmple_ps(_mm_and_ps(_mm_loadu_ps(h + i), magnitude), limit));
+    usable = _mm_movemask_ps(all) == 0xf;
+#endif
+    for (; i < count; i++)
+        usable = usable && std::fabs(h[i]) <= kMaxHeight;
+    return usable;
+}
+
+bool Terrain::Generate(float baseHeight, float randScale, float scaleDiv)
+{
+    return GenerateFromSeed((unsigned int)time(nullptr), baseHeight, randScale, scaleDiv);
 }
 
 // The same result as DiamondSquare, Smooth and ComputeNormals in turn. The
 // last pass runs from the bottom row up; once row r is final, row r + 1 has
 // both its neighbours final, so its normals are computed and the row goes to
-// the grid while it is still in cache.
-void Terrain::GenerateFromSeed(unsigned int seed, float baseHeight, float randScale, float scaleDiv)
+// the grid while it is still in cache. A height that is not finite stays so
+// through every mean, and the last pass cannot make one or a larger height
+// (a mean lies between its two values), so the heights are checked before
+// that pass, while the grid is still untouched.
+bool Terrain::GenerateFromSeed(unsigned int seed, float baseHeight, float randScale, float scaleDiv)
 {
-    const int n = size, S = kGridStride;
-    float* h = scratch;
+    const int n = size;
+    const size_t S = n;
+    float* h = scratch.data();
     auto WriteRow = [&](int r) {
         const float* row = h + r * S;
-        NormalRow(r > 0 ? row - S : nullptr, row, r < n - 1 ? row + S : nullptr, n, grid + r * S);
+        NormalRow(r > 0 ? row - S : nullptr, row, r < n - 1 ? row + S : nullptr, n, spacing,
+                  grid.data() + r * S);
     };
     DiamondSquareColumns(h, n, seed, baseHeight, randScale, scaleDiv);
     SmoothAllButLast(h, n);
+    if (!UsableHeights(h, S * S))
+        return false;
     for (int r = n - 2; r >= 0; r--) {
         MeanWith(h + r * S, h + (r + 1) * S, n); // rows bottom to top
         WriteRow(r + 1);
@@ -223,12 +264,14 @@ void Terrain::GenerateFromSeed(unsigned int seed, float baseHeight, float randSc
     normalsValid = true;
     this->seed = seed;
     Changed();
+    return true;
 }
 
 void Terrain::DiamondSquare(unsigned int seed, float baseHeight, float randScale, float scaleDiv)
 {
-    const int n = size, S = kGridStride;
-    DiamondSquareColumns(scratch, n, seed, baseHeight, randScale, scaleDiv);
+    const int n = size;
+    const size_t S = n;
+    DiamondSquareColumns(scratch.data(), n, seed, baseHeight, randScale, scaleDiv);
     for (int r = 0; r < n; r++)
         for (int c = 0; c < n; c++)
             grid[r * S + c].height = scratch[c * S + r];
@@ -238,12 +281,13 @@ void Terrain::DiamondSquare(unsigned int seed, float baseHeight, float randScale
 
 void Terrain::Smooth()
 {
-    const int n = size, S = kGridStride;
+    const int n = size;
+    const size_t S = n;
     for (int c = 0; c < n; c++)
         for (int r = 0; r < n; r++)
             scratch[c * S + r] = grid[r * S + c].height;
-    SmoothAllButLast(scratch, n);
-    BackwardPass(scratch, n); // rows bottom to top
+    SmoothAllButLast(scratch.data(), n);
+    BackwardPass(scratch.data(), n); // rows bottom to top
     for (int r = 0; r < n; r++)
         for (int c = 0; c < n; c++)
             grid[r * S + c].height = scratch[r * S + c];

@@ -7,7 +7,9 @@
 // at bitDepth 8 (unsigned char samples) or 16 (uint16_t samples in the
 // machine's byte order), rows packed without padding. Rows are taken top
 // first, or bottom first when bottomUp (as glReadPixels returns them); the
-// image always has its top row first. Returns false if libpng failed; `png`
+// image always has its top row first. With textKey, the image carries a
+// text chunk textKey = textValue. Returns false if libpng failed; `png`
 // then holds nothing useful.
 bool EncodePng(const void* pixels, int width, int height, int channels, int bitDepth,
-               bool bottomUp, std::string& png);
+               bool bottomUp, std::string& png, const char* textKey = nullptr,
+               const char* textValue = nullptr);

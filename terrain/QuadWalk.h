@@ -1,5 +1,9 @@
-// The adaptive mesh's fans, in drawing order: the one walk behind DrawQuad
-// (OpenGL) and the mesh export (no OpenGL), so both see the same triangles.
+// The adaptive mesh's fans, in drawing order: the one walk behind drawing,
+// recording, export and the benchmark, so all see the same triangles.
+//
+//   WalkQuadFans   the fans of block (x, z, s), vertex by vertex, to a sink
+//   FanTriangles   a sink that hands on each fan as the triangles OpenGL
+//                  makes of it
 //
 // A sink receives BeginFan(), Vertex(column, row) for each fan vertex (the
 // centre first), and EndFan(). Quadrants go bottom-right, bottom-left,
@@ -59,4 +63,42 @@ void WalkQuadFans(const Terrain& t, int x, int z, int s, Sink& sink)
         sink.EndFan();
         fanOpen = false;
     }
+}
+
+// A fan of n vertices is n - 2 triangles: (centre, v[i], v[i + 1]).
+inline int FanTriangleCount(int fanVertices) { return fanVertices - 2; }
+
+struct FanCorner {
+    int column, row;
+};
+
+// The most vertices a fan of the walk has: the centre, an opening midpoint
+// and a corner for each of the four quadrants, and the closing vertex.
+const int kMaxFanVertices = 10;
+
+// Turns each fan into its triangles (centre, v[i], v[i + 1]), in order and
+// with the fan's winding, and calls triangle(a, b, c) for each. Holds one fan
+// in a fixed array: walking allocates nothing.
+template <typename TriangleFn>
+struct FanTriangles {
+    TriangleFn triangle;
+    FanCorner fan[kMaxFanVertices];
+    int vertices;
+
+    explicit FanTriangles(TriangleFn fn) : triangle(fn), vertices(0) {}
+    void BeginFan() { vertices = 0; }
+    void Vertex(int column, int row) { fan[vertices++] = FanCorner{column, row}; }
+    void EndFan()
+    {
+        for (int i = 1; i <= FanTriangleCount(vertices); i++)
+            triangle(fan[0], fan[i], fan[i + 1]);
+    }
+};
+
+// The triangles of block (x, z, s) as drawn, to triangle(a, b, c).
+template <typename TriangleFn>
+void WalkQuadTriangles(const Terrain& t, int x, int z, int s, TriangleFn triangle)
+{
+    FanTriangles<TriangleFn> sink(triangle);
+    WalkQuadFans(t, x, z, s, sink);
 }

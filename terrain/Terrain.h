@@ -1,25 +1,31 @@
-// The heightfield: a fixed 513 x 513 grid of samples held inside the object,
+// The heightfield: a grid of N x N samples (N one of kGridSizes) on the heap,
 // its diamond-square generation and smoothing, vertex normals, and the
 // adaptive quadtree mesh (activation marks and drawing).
 //
-//   Terrain.cpp   construction
+//   Terrain.cpp   construction at a size, TakeTerrain, the memory check
 //   Generate.cpp  Generate, GenerateFromSeed, DiamondSquare, Smooth
 //   Normals.cpp   ComputeNormals, NormalRow (shared with generation)
 //   Activate.cpp  Activate, NeedsRefinement (explicit work stack)
-//   QuadMesh.cpp  DrawQuad, BeginFan, EmitVertex, EndFan (OpenGL immediate
-//                 mode, or kept in a FanRecording)
+//   QuadMesh.cpp  DrawQuad (OpenGL immediate mode), RecordQuad (kept in a
+//                 FanRecording), CountQuadFrame
 //   QuadWalk.h    the fans of the adaptive mesh, shared by drawing and export
 //   Export.h      heightmap (16-bit PNG, raw) and mesh (OBJ) files, in memory
 //   Png.h         PNG encoding (libpng)
 //   VertexColor.h the colour every drawing path gives a vertex
+//   Import.h      elevation files read into a new terrain (its own library:
+//                 GDAL is the viewer's dependency, not this one's)
 //
-// Sample (row r, column c) is grid[r * kGridStride + c]; in terrain
-// coordinates it lies at x = c, z = r, y = height.
+// Sample (row r, column c) is grid[r * size + c]. The terrain spans
+// kTerrainSpan x kTerrainSpan units at every size, so N is its resolution:
+// the sample lies at x = c * spacing, z = r * spacing, y = height, with
+// spacing = kTerrainSpan / (N - 1) (a power of two, so x and z are exact;
+// at N = 513, x = c and z = r).
 #pragma once
 
 #include "terrain/Vec3.h"
 #include "terrain/VertexColor.h"
 
+#include <cstddef>
 #include <vector>
 
 struct TerrainVertex {
@@ -39,10 +45,26 @@ struct MeshVertex {
 struct FanRecording {
     std::vector<MeshVertex> vertices;
     std::vector<int> first, count;
+    int triangles; // as DrawQuad counts them
 };
 
-const int kGridSize = 513;   // samples per side; kGridSize - 1 is a power of two
-const int kGridStride = 513; // row stride of grid, always the capacity
+const int kDefaultGridSize = 513; // samples per side of the start-up terrain
+const float kTerrainSpan = 512.0f; // units from the first sample to the last, at every size
+// The sizes a terrain can have: 2^n + 1, so the quadtree halves evenly.
+const int kGridSizes[] = {129, 257, 513, 1025, 2049, 4097};
+bool IsGridSize(int n);
+// Whether `bytes` more can be allocated without pushing the machine into
+// swap: checked before every allocation whose size comes from input.
+bool MemoryAllows(unsigned long long bytes);
+// The largest height magnitude a terrain holds: finite, and small enough
+// that the normals' sums of height differences are finite too.
+const float kMaxHeight = 3.4028234e38f / 8.0f;
+// Whether all `count` heights are within +-kMaxHeight (so none is NaN or
+// infinite). Generation and import refuse a field that is not.
+bool UsableHeights(const float* heights, size_t count);
+// Bytes a terrain of side n holds, with the passing work of generation and
+// activation.
+unsigned long long TerrainBytes(int n);
 
 class Terrain {
 public:
@@ -51,27 +73,31 @@ public:
     // count overflows after five or six minutes at 60 frames a second.
     long long quadVertexCount;    // vertices emitted by the quadtree drawer since start-up
     bool countsTaken;             // set after the first quadtree-drawn frame
-    long long lastFanVertexCount; // quadVertexCount when the last fan ended
-    int size;               // samples per side in use: 513
-    TerrainVertex grid[kGridSize * kGridStride];
+    int size;               // samples per side: one of kGridSizes
+    float spacing;          // kTerrainSpan / (size - 1): units between neighbouring samples
+    std::vector<TerrainVertex> grid; // size * size samples, row by row
     bool normalsValid;      // every normal matches the current heights
     // Working heights of generation, smoothing and activation: contiguous
     // floats instead of 20-byte samples. Between calls its contents mean
     // nothing; `grid` always holds the results.
-    float scratch[kGridSize * kGridStride];
+    std::vector<float> scratch;
     int activatePeakFrames; // deepest neighbour stack of the last Activate (6-byte frames)
     unsigned int seed;      // seed of the last Generate / GenerateFromSeed (0 before one)
     // Counts every change of heights, normals or active marks, so that
     // geometry prepared from the grid can tell it is out of date. Code that
     // writes `grid` directly calls Changed afterwards.
     unsigned int revision;
-    // Null: DrawQuad sends its fans to OpenGL. Otherwise they are appended
-    // here, vertex for vertex, and the counters move just the same.
-    FanRecording* recording;
 
-    Terrain();
+    // A flat grid of n x n samples (default kDefaultGridSize), no marks.
+    // n must be one of kGridSizes; check MemoryAllows(TerrainBytes(n)) first.
+    explicit Terrain(int n = kDefaultGridSize);
 
-    TerrainVertex& At(int row, int column) { return grid[row * kGridStride + column]; }
+    // Takes the other terrain's grid, size and seed (it gets this one's), as
+    // a new field: the quadtree counts of the first frame are taken again.
+    // The other terrain is built aside, so a failure leaves this one as it was.
+    void TakeTerrain(Terrain& other);
+
+    TerrainVertex& At(int row, int column) { return grid[(size_t)row * size + column]; }
     void Changed() { revision++; }
     // Sample (row, column) as every drawing sends it: normal, VertexColor, position.
     MeshVertex MeshVertexAt(int column, int row) const
@@ -80,16 +106,18 @@ public:
         const Vec3& n = v.normal;
         const Vec3 color = VertexColor(n);
         return MeshVertex{n.x, n.y, n.z, color.x, color.y, color.z,
-                          (float)column, v.height, (float)row};
+                          column * spacing, v.height, row * spacing};
     }
-    const TerrainVertex& At(int row, int column) const { return grid[row * kGridStride + column]; }
+    const TerrainVertex& At(int row, int column) const { return grid[(size_t)row * size + column]; }
 
     // Diamond-square from a generator seeded with the time in seconds, then
     // Smooth and ComputeNormals. Leaves active marks and counters alone.
-    // Both remember the seed they used in `seed`.
-    void Generate(float baseHeight, float randScale, float scaleDiv);
+    // Both remember the seed they used in `seed`. A field whose heights are
+    // not all finite (a scaleDiv of 0, say; see UsableHeights) is refused:
+    // false, and the terrain is left exactly as it was.
+    bool Generate(float baseHeight, float randScale, float scaleDiv);
     // The same with a known seed, so a field can be reproduced.
-    void GenerateFromSeed(unsigned int seed, float baseHeight, float randScale, float scaleDiv);
+    bool GenerateFromSeed(unsigned int seed, float baseHeight, float randScale, float scaleDiv);
     // The diamond-square step alone (heights only, not smoothed): what
     // GenerateFromSeed does before Smooth and ComputeNormals.
     void DiamondSquare(unsigned int seed, float baseHeight, float randScale, float scaleDiv);
@@ -101,11 +129,14 @@ public:
     void Activate(int x, int z, int s);
     bool NeedsRefinement(int x, int z, int s) const;
 
-    // Draws the adaptive mesh of block (x, z, s) as triangle fans.
+    // Draws the adaptive mesh of block (x, z, s) as triangle fans and counts
+    // them (CountQuadFrame).
     void DrawQuad(int x, int z, int s);
-    void BeginFan();
-    void EmitVertex(int column, int row);
-    void EndFan();
+    // The fans DrawQuad would send, kept in `fans` (emptied first); counts nothing.
+    void RecordQuad(int x, int z, int s, FanRecording& fans) const;
+    // What one drawing of the quadtree fans adds, drawn or replayed: the
+    // vertices always, the triangles until countsTaken.
+    void CountQuadFrame(long long vertices, int triangles);
 };
 
 // The generator behind Generate: yields integers 0 to 32767. (Generate draws

@@ -106,7 +106,7 @@ TEST(AppCommands, PolyCountPastTwoToThe31)
     const int polys = app.terrain.quadPolyCount;
     const long long perFrame = app.terrain.quadVertexCount;
     for (const long long start : {2147483647LL, 4294967295LL, 6000000000LL}) {
-        app.terrain.quadVertexCount = app.terrain.lastFanVertexCount = start;
+        app.terrain.quadVertexCount = start;
         app.RenderFrame();
         EXPECT_EQ(app.terrain.quadVertexCount, start + perFrame) << start;
         EXPECT_EQ(Execute(app, "polyCount"),

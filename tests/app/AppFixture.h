@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <GL/glu.h>
 #include <string>
 
 inline Application& TheApp()
@@ -22,6 +23,46 @@ inline Application& TheAppWithWindow()
     if (!app.screen && !app.InitGraphics())
         ADD_FAILURE() << "no window: " << SDL_GetError();
     return app;
+}
+
+// Tests that draw the application's frames: the window opened once (a
+// missing window fails the test at once, with SDL's reason) and every frame
+// checked for OpenGL errors.
+class AppWindowTest : public testing::Test {
+protected:
+    Application& app = TheApp();
+
+    void SetUp() override
+    {
+        if (!app.screen) {
+            ASSERT_TRUE(app.InitGraphics()) << "no window: " << SDL_GetError();
+        }
+    }
+
+    // One pass without events. RenderFrame checks for errors before the
+    // console is drawn and ends the loop on one; what the console, the
+    // screenshots and the swap leave is only seen here.
+    void Frame()
+    {
+        app.running = true;
+        app.UpdateMovement();
+        app.RenderFrame();
+        const GLenum error = glGetError();
+        EXPECT_EQ(error, (GLenum)GL_NO_ERROR) << "after the frame: " << gluErrorString(error);
+        EXPECT_TRUE(app.running) << "the frame met an OpenGL error";
+    }
+};
+
+// A terrain of a known seed with its marks made again, the camera above its
+// centre: pictures that do not depend on the clock.
+inline void UseSeededTerrain(Application& app, unsigned int seed)
+{
+    Terrain& t = app.terrain;
+    t.GenerateFromSeed(seed, 0.0f, 100.0f, 2.5f);
+    for (TerrainVertex& v : t.grid)
+        v.active = false;
+    t.Activate(0, 0, t.size - 1);
+    app.PlaceCameraAboveCentre();
 }
 
 // The newest displayed line of a kind (Log: output that is not the echo of

@@ -22,29 +22,29 @@ static Application& FlatView(float height, float pitch)
 }
 
 // One pass without events. RenderFrame ends with the swap, so the picture
-// is read from the front buffer: what the window shows.
+// is read from what the window shows.
+// Any OpenGL error, also one raised after RenderFrame's own check, fails.
 static void DrawFrame(Application& app)
 {
+    app.running = true;
     app.UpdateMovement();
     app.RenderFrame();
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    EXPECT_TRUE(app.running) << "the frame met an OpenGL error";
 }
 
 static Pixel FrontPixel(int x, int y)
 {
     Pixel p = {0, 0, 0};
-    glReadBuffer(GL_FRONT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, &p);
+    ReadShownPixels(x, y, 1, 1, &p.r);
     return p;
 }
 
-// Pixels of the front buffer inside the box that are pure black.
+// Pixels shown inside the box that are pure black.
 static int BlackPixels(int x0, int y0, int w, int h)
 {
     static unsigned char rgb[1024 * 768 * 3];
-    glReadBuffer(GL_FRONT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x0, y0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    ReadShownPixels(x0, y0, w, h, rgb);
     int black = 0;
     for (int i = 0; i < w * h; i++)
         black += rgb[3 * i] == 0 && rgb[3 * i + 1] == 0 && rgb[3 * i + 2] == 0;
@@ -180,13 +180,11 @@ TEST(Render, OpenGLErrorEndsLoopAfterFrame)
     EXPECT_FALSE(app.running);
 }
 
-// The whole front buffer: what the window shows after a frame.
+// What the window shows after a frame, whole.
 static std::vector<unsigned char> FrontPicture()
 {
     std::vector<unsigned char> rgb(1024 * 768 * 3);
-    glReadBuffer(GL_FRONT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, 1024, 768, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    ReadShownPixels(0, 0, 1024, 768, rgb.data());
     return rgb;
 }
 
@@ -194,21 +192,18 @@ static std::vector<unsigned char> FrontPicture()
 struct Counts {
     int polyCount, quadPolyCount;
     long long quadVertexCount;
-    long long lastFanVertexCount;
     bool countsTaken;
     bool operator==(const Counts& o) const
     {
         return polyCount == o.polyCount && quadPolyCount == o.quadPolyCount &&
-               quadVertexCount == o.quadVertexCount &&
-               lastFanVertexCount == o.lastFanVertexCount && countsTaken == o.countsTaken;
+               quadVertexCount == o.quadVertexCount && countsTaken == o.countsTaken;
     }
 };
 
 static Counts TakeCounts(const Application& app)
 {
     const Terrain& t = app.terrain;
-    return Counts{app.polyCount, t.quadPolyCount, t.quadVertexCount, t.lastFanVertexCount,
-                  t.countsTaken};
+    return Counts{app.polyCount, t.quadPolyCount, t.quadVertexCount, t.countsTaken};
 }
 
 static void ResetCounts(Application& app)
@@ -217,7 +212,6 @@ static void ResetCounts(Application& app)
     app.polyCount = 0;
     t.quadPolyCount = 0;
     t.quadVertexCount = 0;
-    t.lastFanVertexCount = 0;
     t.countsTaken = false;
 }
 

@@ -3,6 +3,7 @@
 #include "tests/app/AppFixture.h"
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestPng.h"
+#include "tests/common/TestWindow.h"
 #include "tests/terrain/TerrainTestUtil.h"
 
 #include <GL/gl.h>
@@ -28,6 +29,16 @@ static std::vector<std::string> DirectoryNames()
     return names;
 }
 
+// The window is open, every frame checked, and the terrain comes from a seed.
+class TerrainFiles : public AppWindowTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(AppWindowTest::SetUp());
+        UseSeededTerrain(app, 2024u);
+    }
+};
+
 static int LineCount(const std::string& text, const char* prefix)
 {
     int count = 0;
@@ -39,7 +50,7 @@ static int LineCount(const std::string& text, const char* prefix)
     return count;
 }
 
-TEST(TerrainFiles, NamesRegisteredLastInOrder)
+TEST_F(TerrainFiles, NamesRegisteredLastInOrder)
 {
     struct Row { const char* name; const char* value; const char* help; };
     const Row rows[] = {
@@ -47,13 +58,19 @@ TEST(TerrainFiles, NamesRegisteredLastInOrder)
         {"terrain.info", nullptr, "Prints the seed, size, height range and triangle count of the terrain"},
         {"terrain.export", nullptr, "Exports the terrain: FILE.png (16-bit heightmap), FILE.r16 (raw), FILE.obj (mesh)"},
         {"screenshot", nullptr, "Saves the next frame as a PNG image"},
+        {"terrain.size", "513", "Samples per side of the next terrain.generate: 129, 257, 513, 1025, 2049 or 4097"},
+        {"terrain.verticalScale", "1", "Height exaggeration of the next terrain.import (1: true proportions)"},
+        {"terrain.import", nullptr,
+         "Loads a terrain from an elevation file: GeoTIFF, SRTM .hgt or .hgt.zip, Esri .asc, PNG, .r16, ..."},
     };
-    TheApp();
+    const int count = sizeof(rows) / sizeof(rows[0]);
     const std::vector<std::string>& names = GetTrie().names;
-    ASSERT_GE(names.size(), 4u);
-    for (int i = 0; i < 4; i++) {
+    // Names registered later (the view's) follow them.
+    const size_t first = std::find(names.begin(), names.end(), "terrain.seed") - names.begin();
+    ASSERT_LE(first + count, names.size());
+    for (int i = 0; i < count; i++) {
         const Row& r = rows[i];
-        EXPECT_EQ(names[names.size() - 4 + i], r.name);
+        EXPECT_EQ(names[first + i], r.name);
         EXPECT_EQ(CVarHelp(r.name), r.help) << r.name;
         ConsoleVars::TrieNode* leaf = GetTrie().Find(r.name);
         ASSERT_NE(leaf, nullptr) << r.name;
@@ -70,14 +87,13 @@ TEST(TerrainFiles, NamesRegisteredLastInOrder)
 
 // A seed other than 0 gives the same field at every terrain.generate;
 // 0 takes one from the clock. terrain.info shows the seed either way.
-TEST(TerrainFiles, SeedReproducesTheFieldAndInfoShowsIt)
+TEST_F(TerrainFiles, SeedReproducesTheFieldAndInfoShowsIt)
 {
     struct Row { const char* seedText; unsigned int seed; const char* shown; };
     const Row rows[] = {
         {"4242", 4242u, "Seed: 4242  "},
         {"-7", (unsigned int)-7, "Seed: -7  "},
     };
-    Application& app = TheApp();
     app.randScale = 80.0f; // generation parameters other than the defaults count too
     auto reference = NewTerrain();
     for (const Row& r : rows) {
@@ -105,9 +121,8 @@ TEST(TerrainFiles, SeedReproducesTheFieldAndInfoShowsIt)
 // On each path, P of terrain.info and T of the OBJ export are the triangles
 // that path draws per frame: the quadtree's counted fans, or 512 x 512 x 2
 // for the strips (polyCount keeps counting 2 per column sent there).
-TEST(TerrainFiles, InfoAndExportLinesOnBothPaths)
+TEST_F(TerrainFiles, InfoAndExportLinesOnBothPaths)
 {
-    Application& app = TheAppWithWindow();
     MakeFlat(app.terrain);
     app.terrain.At(10, 20).height = -1.234f;
     app.terrain.At(30, 40).height = 5.678f;
@@ -115,7 +130,7 @@ TEST(TerrainFiles, InfoAndExportLinesOnBothPaths)
     app.terrain.seed = 99;
     for (bool quad : {false, true}) {
         app.drawQuad = quad;
-        app.RenderFrame();
+        Frame();
         const int polys = quad ? app.terrain.quadPolyCount : 512 * 512 * 2;
         ASSERT_GT(polys, 0);
         const std::string what = quad ? "quadtree" : "strips";
@@ -148,7 +163,7 @@ TEST(TerrainFiles, InfoAndExportLinesOnBothPaths)
 
 // One Error line naming the file and the reason; nothing left behind, not
 // even a temporary file. An existing file is replaced by a complete one.
-TEST(TerrainFiles, ExportErrorsLeaveNoFile)
+TEST_F(TerrainFiles, ExportErrorsLeaveNoFile)
 {
     struct Row { const char* line; const char* error; };
     const Row rows[] = {
@@ -159,7 +174,6 @@ TEST(TerrainFiles, ExportErrorsLeaveNoFile)
         {"terrain.export missing/map.obj", "Error: could not export \"missing/map.obj\": No such file or directory."},
         {"terrain.export folder.r16", "Error: could not export \"folder.r16\": Is a directory."},
     };
-    Application& app = TheApp();
     ASSERT_EQ(mkdir("folder.r16", 0755), 0);
     WriteFile("keep.png", "old contents");
     for (const Row& r : rows) {
@@ -177,29 +191,32 @@ TEST(TerrainFiles, ExportErrorsLeaveNoFile)
     EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"folder.r16", "keep.png"}));
 }
 
-// What the window shows after the frame, read back bottom row first.
-static std::vector<unsigned char> FrontPixels()
+// What the window shows after the frame, bottom row first.
+static std::vector<unsigned char> ShownPicture()
 {
     std::vector<unsigned char> rgb(1024 * 768 * 3);
-    glReadBuffer(GL_FRONT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, 1024, 768, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    ReadShownPixels(0, 0, 1024, 768, rgb.data());
     return rgb;
 }
 
-// Every screenshot asked for is the next frame as shown; without a name the
-// first free screenshot-NNNN.png is taken and an existing one kept.
-TEST(TerrainFiles, ScreenshotIsTheNextFrame)
+// Every screenshot asked for is the next frame as shown, console included;
+// without a name the first free screenshot-NNNN.png is taken and an existing
+// one kept. The frame before shows only the night sky, so a picture read from
+// the wrong buffer or at the wrong time differs.
+TEST_F(TerrainFiles, ScreenshotIsTheNextFrame)
 {
-    Application& app = TheAppWithWindow();
-    app.camera = Camera{0, -30, 0, 60, 0, 1};
+    const Camera terrainView = {0, -30, 0, app.camera.y + 50.0f, 0, 1};
+    app.camera = Camera{0, 60, 0, terrainView.y, 0, 1};
+    Frame();
     WriteFile("screenshot-0001.png", "keep");
     for (const char* line : {"screenshot", "screenshot", "screenshot Named.PNG"})
         Execute(app, line);
     EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"screenshot-0001.png"}); // nothing before the frame
-    app.UpdateMovement();
-    app.RenderFrame();
-    const std::vector<unsigned char> shown = FrontPixels();
+    app.camera = terrainView;
+    app.console.bIsOpen = true;
+    app.console.bIsAnimating = false;
+    Frame();
+    const std::vector<unsigned char> shown = ShownPicture();
 
     EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"Named.PNG", "screenshot-0001.png",
                                                           "screenshot-0002.png", "screenshot-0003.png"}));
@@ -211,15 +228,19 @@ TEST(TerrainFiles, ScreenshotIsTheNextFrame)
     EXPECT_EQ(image.bitDepth, 8);
     EXPECT_EQ(image.colorType, PNG_COLOR_TYPE_RGB);
     ASSERT_EQ(image.samples.size(), shown.size());
-    int differ = 0, lit = 0;
+    // Lit values in the top and the bottom 100 rows: the console's band and
+    // the terrain near the camera.
+    int differ = 0, litTop = 0, litBottom = 0;
     for (int y = 0; y < 768; y++)
         for (int i = 0; i < 1024 * 3; i++) {
             const unsigned char want = shown[(767 - y) * 1024 * 3 + i]; // top row first in the file
             differ += image.samples[y * 1024 * 3 + i] != want;
-            lit += want != 0;
+            litTop += y < 100 && want != 0;
+            litBottom += y >= 668 && want != 0;
         }
     EXPECT_EQ(differ, 0);
-    EXPECT_GT(lit, 100000); // the terrain is in the picture
+    EXPECT_GT(litTop, 100 * 1024 * 3 * 9 / 10);
+    EXPECT_GT(litBottom, 100 * 1024 * 3 * 9 / 10);
     EXPECT_EQ(ReadFile("screenshot-0003.png"), ReadFile("screenshot-0002.png"));
     EXPECT_EQ(ReadFile("Named.PNG"), ReadFile("screenshot-0002.png"));
 
@@ -230,20 +251,19 @@ TEST(TerrainFiles, ScreenshotIsTheNextFrame)
     EXPECT_EQ(saved, (std::vector<std::string>{"Saved screenshot screenshot-0002.png",
                                                "Saved screenshot screenshot-0003.png",
                                                "Saved screenshot Named.PNG"}));
-    app.RenderFrame(); // asked for once: the next frame saves nothing
+    Frame(); // asked for once: the next frame saves nothing
     EXPECT_EQ(DirectoryNames().size(), 4u);
 }
 
-TEST(TerrainFiles, ScreenshotErrorsLeaveNoFile)
+TEST_F(TerrainFiles, ScreenshotErrorsLeaveNoFile)
 {
-    Application& app = TheAppWithWindow();
     Execute(app, "screenshot shot.jpg");
     EXPECT_EQ(LastOutput(app.console, Error),
               "Error: could not save screenshot \"shot.jpg\": unknown extension (use .png).");
     EXPECT_TRUE(app.screenshotNames.empty());
 
     Execute(app, "screenshot missing/shot.png");
-    app.RenderFrame();
+    Frame();
     EXPECT_EQ(LastOutput(app.console, Error),
               "Error: could not save screenshot \"missing/shot.png\": No such file or directory.");
     EXPECT_EQ(LastOutput(app.console, Log), "(none)");

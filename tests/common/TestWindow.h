@@ -16,5 +16,10 @@ bool OpenTestWindow(int width = 1024, int height = 768);
 // Reads one pixel of the back buffer at window coordinates (origin lower left).
 Pixel ReadPixel(int x, int y);
 
+// After a swap: what the window shows, a box of RGB rows at window
+// coordinates (origin lower left, bottom row first), whatever framebuffer is
+// bound; the bindings are left as they were.
+void ReadShownPixels(int x, int y, int width, int height, unsigned char* rgb);
+
 // Presents the back buffer.
 void SwapTestWindow();

@@ -61,7 +61,7 @@ TEST(HistoryFile, StartLoadsSettingsThenHistory)
     console.bIsOpen = true;
     const char* const walked[] = {"console.version", "exit", "console.LineSpacing = 9"};
     for (const char* expected : walked) {
-        console.SpecialFunc(KEY_UP);
+        console.SpecialFunc(ConsoleKey::Up, 0);
         EXPECT_EQ(console.lineLeft + console.lineRight, expected);
     }
 }

@@ -109,7 +109,7 @@ TEST(SDLInput, ModifiersOfTheKeyEvent)
     for (const Row& r : rows) {
         DropConsole& console = AdapterConsole(true);
         console.getModifiers = ProgramModifiers;
-        programModifiers = MOD_ALT; // would swallow every key if it were asked
+        programModifiers = ConsoleMod::Alt; // would swallow every key if it were asked
         SDL_SetModState(KMOD_LALT);
         EXPECT_TRUE(ConsoleHandleSDLEvent(console, r.event)) << r.name;
         EXPECT_EQ(console.lineLeft, r.left) << r.name;
@@ -118,6 +118,41 @@ TEST(SDLInput, ModifiersOfTheKeyEvent)
         EXPECT_EQ(console.getModifiers, &ProgramModifiers) << r.name;
     }
     SDL_SetModState(KMOD_NONE);
+}
+
+// Paste: on X11 the adapter gives the console the X11 reader at the first key
+// for the open console, but never replaces a hook the program set. (Each
+// test runs in a process of its own: the adapter asks once per process.)
+TEST(SDLInput, InstallsTheX11ClipboardOnX11)
+{
+    DropConsole& console = AdapterConsole(true);
+    ASSERT_EQ(console.getClipboardText, nullptr);
+    ConsoleHandleSDLEvent(console, KeyDown(SDLK_x, 'x'));
+    EXPECT_NE(console.getClipboardText, nullptr);
+}
+
+TEST(SDLInput, KeepsTheProgramsClipboardHook)
+{
+    DropConsole& console = AdapterConsole(true);
+    const auto programHook = [](void*) -> const char* { return "pasted"; };
+    console.getClipboardText = programHook;
+    ConsoleHandleSDLEvent(console, KeyDown(SDLK_x, 'x'));
+    ConsoleHandleSDLEvent(console, KeyDown(SDLK_v, 'v', KMOD_LCTRL));
+    EXPECT_EQ(console.getClipboardText, +programHook);
+    EXPECT_EQ(console.lineLeft, "abxpasted");
+}
+
+TEST(GLUTInput, InstallsTheX11ClipboardWithADisplay)
+{
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    glutInit(&argc, argv);
+    DropConsole& console = AdapterConsole(true);
+    ASSERT_NE(getenv("DISPLAY"), nullptr);
+    ConsoleGlutKeyboard(console, 'x', 0, 0);
+    EXPECT_NE(console.getClipboardText, nullptr);
+    EXPECT_EQ(console.lineLeft, "abx");
 }
 
 // Outside a GLUT callback GLUT reports no modifiers; the GLUT example's

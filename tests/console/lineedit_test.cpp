@@ -36,24 +36,23 @@ void Type(DropConsole& console, const std::string& text)
         console.KeyboardFunc((unsigned char)c);
 }
 
-// One key: a character (special 0) or a special key, with modifiers held.
+// One key: a character or a special key, with modifiers held.
 struct Key {
     int modifiers;
-    int special;
+    bool special;
+    ConsoleKey key;
     unsigned char character;
 };
-const int NONE = 0, SHIFT = MOD_SHIFT, CTRL = MOD_CTRL, ALT = MOD_ALT;
-Key Char(int mods, unsigned char c) { return Key{mods, 0, c}; }
-Key Special(int mods, int key) { return Key{mods, key, 0}; }
+const int NONE = 0, SHIFT = ConsoleMod::Shift, CTRL = ConsoleMod::Ctrl, ALT = ConsoleMod::Alt;
+Key Char(int mods, unsigned char c) { return Key{mods, false, ConsoleKey::Left, c}; }
+Key Special(int mods, ConsoleKey key) { return Key{mods, true, key, 0}; }
 
 void Press(DropConsole& console, const Key& key)
 {
-    heldModifiers = key.modifiers;
     if (key.special)
-        console.SpecialFunc(key.special);
+        console.SpecialFunc(key.key, key.modifiers);
     else
-        console.KeyboardFunc(key.character);
-    heldModifiers = 0;
+        console.KeyboardFunc(key.character, key.modifiers);
 }
 
 } // namespace
@@ -67,10 +66,10 @@ TEST(LineEdit, KeysOnTheLine)
         const char* left;
         const char* right;
     } cases[] = {
-        {"left", Special(NONE, KEY_LEFT), "ab", "cdef"},
-        {"right", Special(NONE, KEY_RIGHT), "abcd", "ef"},
-        {"home", Special(NONE, KEY_HOME), "", "abcdef"},
-        {"end", Special(NONE, KEY_END), "abcdef", ""},
+        {"left", Special(NONE, ConsoleKey::Left), "ab", "cdef"},
+        {"right", Special(NONE, ConsoleKey::Right), "abcd", "ef"},
+        {"home", Special(NONE, ConsoleKey::Home), "", "abcdef"},
+        {"end", Special(NONE, ConsoleKey::End), "abcdef", ""},
         {"Ctrl+A", Char(CTRL, 1), "", "abcdef"},
         {"Ctrl+E", Char(CTRL, 5), "abcdef", ""},
         {"Ctrl+X", Char(CTRL, 24), "abc", "def"},
@@ -78,17 +77,17 @@ TEST(LineEdit, KeysOnTheLine)
         {"Shift+X", Char(SHIFT, 'X'), "abcX", "def"},
         {"Shift+Ctrl+x", Char(SHIFT | CTRL, 'x'), "abcx", "def"},
         {"Shift+Ctrl+A", Char(SHIFT | CTRL, 1), "abc\x01", "def"},
-        {"Ctrl+left", Special(CTRL, KEY_LEFT), "", "abcdef"},
-        {"Ctrl+right", Special(CTRL, KEY_RIGHT), "abcdef", ""},
-        {"Insert", Special(NONE, KEY_INSERT), "abc", "def"},
+        {"Ctrl+left", Special(CTRL, ConsoleKey::Left), "", "abcdef"},
+        {"Ctrl+right", Special(CTRL, ConsoleKey::Right), "abcdef", ""},
+        {"Insert", Special(NONE, ConsoleKey::Insert), "abc", "def"},
         {"Ctrl+G outside a search", Char(CTRL, 7), "abc", "def"},
-        {"Alt+home", Special(ALT, KEY_HOME), "abc", "def"},
-        {"Shift+left", Special(SHIFT, KEY_LEFT), "abc", "def"},
-        {"Ctrl+Alt+left", Special(CTRL | ALT, KEY_LEFT), "ab", "cdef"},
+        {"Alt+home", Special(ALT, ConsoleKey::Home), "abc", "def"},
+        {"Shift+left", Special(SHIFT, ConsoleKey::Left), "abc", "def"},
+        {"Ctrl+Alt+left", Special(CTRL | ALT, ConsoleKey::Left), "ab", "cdef"},
         {"backspace", Char(NONE, 8), "ab", "def"},
         {"delete", Char(NONE, 127), "abc", "ef"},
         {"code 200", Char(NONE, 200), "abc\xc8", "def"},
-        {"F1 (no action)", Special(NONE, 1), "abc", "def"},
+        {"F1 (no action)", Special(NONE, (ConsoleKey)1), "abc", "def"},
     };
     DropConsole& console = EditConsole();
     for (const auto& c : cases) {
@@ -110,8 +109,8 @@ TEST(LineEdit, EdgesOfTheLineChangeNothing)
     } cases[] = {
         {"backspace at the start", "", "abc", Char(NONE, 8)},
         {"delete at the end", "abc", "", Char(NONE, 127)},
-        {"left at the start", "", "abc", Special(NONE, KEY_LEFT)},
-        {"right at the end", "abc", "", Special(NONE, KEY_RIGHT)},
+        {"left at the start", "", "abc", Special(NONE, ConsoleKey::Left)},
+        {"right at the end", "abc", "", Special(NONE, ConsoleKey::Right)},
     };
     DropConsole& console = EditConsole();
     for (const auto& c : cases) {
@@ -130,8 +129,8 @@ TEST(LineEdit, ClosedConsoleIgnoresKeys)
     console.bIsOpen = false;
     console.KeyboardFunc('x');
     console.KeyboardFunc(13);
-    console.SpecialFunc(KEY_LEFT);
-    console.SpecialFunc(KEY_PAGE_UP);
+    console.SpecialFunc(ConsoleKey::Left, 0);
+    console.SpecialFunc(ConsoleKey::PageUp, 0);
     console.ScrollUpLine();
     console.CursorToStart();
     EXPECT_EQ(console.lineLeft, "abc");
@@ -140,28 +139,52 @@ TEST(LineEdit, ClosedConsoleIgnoresKeys)
     EXPECT_TRUE(console.lines.empty());
 }
 
+// The one-argument entry points take the modifiers from getModifiers, and
+// ask only while the console is open.
+TEST(LineEdit, OneArgumentKeysAskGetModifiers)
+{
+    static int asked = 0;
+    DropConsole& console = EditConsole();
+    console.getModifiers = [] { ++asked; return heldModifiers; };
+    Type(console, "ab cd");
+    heldModifiers = CTRL;
+    console.SpecialFunc((int)ConsoleKey::Left);
+    EXPECT_EQ(console.lineLeft + "|" + console.lineRight, "ab |cd");
+    console.KeyboardFunc(1); // Ctrl+A
+    EXPECT_EQ(console.lineLeft + "|" + console.lineRight, "|ab cd");
+    asked = 0;
+    console.bIsOpen = false;
+    console.SpecialFunc((int)ConsoleKey::Left);
+    console.KeyboardFunc('x');
+    EXPECT_EQ(asked, 0);
+    console.getModifiers = nullptr; // no modifiers
+    console.bIsOpen = true;
+    console.KeyboardFunc(5);
+    EXPECT_EQ(console.lineLeft + "|" + console.lineRight, "\x05|ab cd");
+}
+
 TEST(LineEdit, HistoryBrowsing)
 {
     DropConsole& console = EditConsole();
     Type(console, "a\rb\rc\r");
     Type(console, "xy");
-    console.SpecialFunc(KEY_LEFT); // the line being typed is "x|y"
+    console.SpecialFunc(ConsoleKey::Left, 0); // the line being typed is "x|y"
 
     // Down before browsing does nothing.
-    console.SpecialFunc(KEY_DOWN);
+    console.SpecialFunc(ConsoleKey::Down, 0);
     EXPECT_EQ(console.lineLeft + "|" + console.lineRight, "x|y");
 
     const struct {
-        int key;
+        ConsoleKey key;
         const char* line;
         int position;
     } steps[] = {
-        {KEY_UP, "c", 1},   {KEY_UP, "b", 2},    {KEY_UP, "a", 3},   {KEY_UP, "a", 3},
-        {KEY_DOWN, "b", 2}, {KEY_DOWN, "c", 1}, {KEY_DOWN, "xy", 0}, {KEY_DOWN, "xy", 0},
+        {ConsoleKey::Up, "c", 1},   {ConsoleKey::Up, "b", 2},    {ConsoleKey::Up, "a", 3},   {ConsoleKey::Up, "a", 3},
+        {ConsoleKey::Down, "b", 2}, {ConsoleKey::Down, "c", 1}, {ConsoleKey::Down, "xy", 0}, {ConsoleKey::Down, "xy", 0},
     };
     int step = 0;
     for (const auto& s : steps) {
-        console.SpecialFunc(s.key);
+        console.SpecialFunc(s.key, 0);
         EXPECT_EQ(console.lineLeft, s.line) << "step " << step;
         EXPECT_EQ(console.lineRight, "") << "step " << step;
         EXPECT_EQ(console.nHistoryIndex, s.position) << "step " << step;
@@ -174,18 +197,18 @@ TEST(LineEdit, TypingAfterBrowsingEditsTheRecalledLine)
     DropConsole& console = EditConsole();
     Type(console, "first\rsecond\r");
     Type(console, "draft");
-    console.SpecialFunc(KEY_UP);
-    console.SpecialFunc(KEY_UP);
+    console.SpecialFunc(ConsoleKey::Up, 0);
+    console.SpecialFunc(ConsoleKey::Up, 0);
     Type(console, "X");
     EXPECT_EQ(console.lineLeft, "firstX");
     EXPECT_EQ(console.nHistoryIndex, 0);
     // Back at position 0, down has nothing to restore.
-    console.SpecialFunc(KEY_DOWN);
+    console.SpecialFunc(ConsoleKey::Down, 0);
     EXPECT_EQ(console.lineLeft, "firstX");
     // Up starts browsing afresh from the edited line.
-    console.SpecialFunc(KEY_UP);
+    console.SpecialFunc(ConsoleKey::Up, 0);
     EXPECT_EQ(console.lineLeft, "second");
-    console.SpecialFunc(KEY_DOWN);
+    console.SpecialFunc(ConsoleKey::Down, 0);
     EXPECT_EQ(console.lineLeft, "firstX");
 }
 
@@ -194,7 +217,7 @@ TEST(LineEdit, HistoryBackWithoutCommands)
     DropConsole& console = EditConsole();
     console.lineLeft = "ab";
     console.lineRight = "cd";
-    console.SpecialFunc(KEY_UP);
+    console.SpecialFunc(ConsoleKey::Up, 0);
     EXPECT_EQ(console.lineLeft, "abcd");
     EXPECT_EQ(console.lineRight, "");
     EXPECT_EQ(console.nHistoryIndex, 0);
@@ -209,23 +232,23 @@ TEST(LineEdit, ScrollBack)
         Key key;
         int pixels;
     } steps[] = {
-        {"Shift+Up", Special(SHIFT, KEY_UP), 14},
-        {"Shift+Up", Special(SHIFT, KEY_UP), 28},
-        {"Shift+Down", Special(SHIFT, KEY_DOWN), 14},
-        {"Shift+Down", Special(SHIFT, KEY_DOWN), 0},
-        {"Shift+Down at 0", Special(SHIFT, KEY_DOWN), 0},
-        {"Page Down at 0", Special(NONE, KEY_PAGE_DOWN), 0},
-        {"Page Up", Special(NONE, KEY_PAGE_UP), 550},
-        {"Page Up", Special(NONE, KEY_PAGE_UP), 1100},
-        {"Shift+Down", Special(SHIFT, KEY_DOWN), 1086},
-        {"Page Down", Special(NONE, KEY_PAGE_DOWN), 536},
-        {"Page Down", Special(NONE, KEY_PAGE_DOWN), 0},
-        {"Shift+Page Up", Special(SHIFT, KEY_PAGE_UP), 0},
-        {"Shift+Up", Special(SHIFT, KEY_UP), 14},
+        {"Shift+Up", Special(SHIFT, ConsoleKey::Up), 14},
+        {"Shift+Up", Special(SHIFT, ConsoleKey::Up), 28},
+        {"Shift+Down", Special(SHIFT, ConsoleKey::Down), 14},
+        {"Shift+Down", Special(SHIFT, ConsoleKey::Down), 0},
+        {"Shift+Down at 0", Special(SHIFT, ConsoleKey::Down), 0},
+        {"Page Down at 0", Special(NONE, ConsoleKey::PageDown), 0},
+        {"Page Up", Special(NONE, ConsoleKey::PageUp), 550},
+        {"Page Up", Special(NONE, ConsoleKey::PageUp), 1100},
+        {"Shift+Down", Special(SHIFT, ConsoleKey::Down), 1086},
+        {"Page Down", Special(NONE, ConsoleKey::PageDown), 536},
+        {"Page Down", Special(NONE, ConsoleKey::PageDown), 0},
+        {"Shift+Page Up", Special(SHIFT, ConsoleKey::PageUp), 0},
+        {"Shift+Up", Special(SHIFT, ConsoleKey::Up), 14},
         {"backspace", Char(NONE, 8), 14},
         {"tab", Char(NONE, 9), 14},
         {"typing", Char(NONE, 'x'), 0},
-        {"Page Up", Special(NONE, KEY_PAGE_UP), 550},
+        {"Page Up", Special(NONE, ConsoleKey::PageUp), 550},
         {"Enter", Char(NONE, 13), 0},
     };
     DropConsole& console = EditConsole();
@@ -246,15 +269,15 @@ TEST(LineEdit, WordsAndKillBuffer)
         const char* after;
         const char* killed;
     } cases[] = {
-        {"Ctrl+Left from the end", "terrain.scaleDiv|", Special(CTRL, KEY_LEFT), "terrain.|scaleDiv", "old"},
-        {"Ctrl+Left over the dot", "terrain.|scaleDiv", Special(CTRL, KEY_LEFT), "|terrain.scaleDiv", "old"},
-        {"Ctrl+Left inside a word", "max_Lines2|0 = 1", Special(CTRL, KEY_LEFT), "|max_Lines20 = 1", "old"},
-        {"Ctrl+Left over blanks", "a = 12  |", Special(CTRL, KEY_LEFT), "a = |12  ", "old"},
-        {"Ctrl+Left at the start", "|abc", Special(CTRL, KEY_LEFT), "|abc", "old"},
-        {"Ctrl+Right from the start", "|terrain.scaleDiv", Special(CTRL, KEY_RIGHT), "terrain|.scaleDiv", "old"},
-        {"Ctrl+Right over the dot", "terrain|.scaleDiv", Special(CTRL, KEY_RIGHT), "terrain.scaleDiv|", "old"},
-        {"Ctrl+Right inside a word", "a = 1|2  b", Special(CTRL, KEY_RIGHT), "a = 12|  b", "old"},
-        {"Ctrl+Right at the end", "abc|", Special(CTRL, KEY_RIGHT), "abc|", "old"},
+        {"Ctrl+Left from the end", "terrain.scaleDiv|", Special(CTRL, ConsoleKey::Left), "terrain.|scaleDiv", "old"},
+        {"Ctrl+Left over the dot", "terrain.|scaleDiv", Special(CTRL, ConsoleKey::Left), "|terrain.scaleDiv", "old"},
+        {"Ctrl+Left inside a word", "max_Lines2|0 = 1", Special(CTRL, ConsoleKey::Left), "|max_Lines20 = 1", "old"},
+        {"Ctrl+Left over blanks", "a = 12  |", Special(CTRL, ConsoleKey::Left), "a = |12  ", "old"},
+        {"Ctrl+Left at the start", "|abc", Special(CTRL, ConsoleKey::Left), "|abc", "old"},
+        {"Ctrl+Right from the start", "|terrain.scaleDiv", Special(CTRL, ConsoleKey::Right), "terrain|.scaleDiv", "old"},
+        {"Ctrl+Right over the dot", "terrain|.scaleDiv", Special(CTRL, ConsoleKey::Right), "terrain.scaleDiv|", "old"},
+        {"Ctrl+Right inside a word", "a = 1|2  b", Special(CTRL, ConsoleKey::Right), "a = 12|  b", "old"},
+        {"Ctrl+Right at the end", "abc|", Special(CTRL, ConsoleKey::Right), "abc|", "old"},
         {"Ctrl+W", "terrain.scaleDiv|", Char(CTRL, 23), "terrain.|", "scaleDiv"},
         {"Ctrl+W takes the dot", "terrain.|scaleDiv", Char(CTRL, 23), "|scaleDiv", "terrain."},
         {"Ctrl+W takes blanks and signs", "a = 12 = |x", Char(CTRL, 23), "a = |x", "12 = "},
@@ -265,7 +288,7 @@ TEST(LineEdit, WordsAndKillBuffer)
         {"Ctrl+K at the end", "abc|", Char(CTRL, 11), "abc|", "old"},
         {"Ctrl+Y", "ab|cd", Char(CTRL, 25), "abold|cd", "old"},
         {"Shift+Ctrl+W types", "ab|", Char(SHIFT | CTRL, 23), "ab\x17|", "old"},
-        {"Alt+Left", "ab cd|", Special(ALT, KEY_LEFT), "ab cd|", "old"},
+        {"Alt+Left", "ab cd|", Special(ALT, ConsoleKey::Left), "ab cd|", "old"},
     };
     DropConsole& console = EditConsole();
     for (const auto& c : cases) {
@@ -315,7 +338,7 @@ TEST(LineEdit, CtrlLClearsTheLogButKeepsTheHistory)
     Type(console, "first\rsecond = 2\rhelp\r");
     console.Printf("a log line");
     console.HistorySave("before.history");
-    console.SpecialFunc(KEY_PAGE_UP);
+    console.SpecialFunc(ConsoleKey::PageUp, 0);
     Type(console, "draft");
 
     Press(console, Char(CTRL, 12));
@@ -332,7 +355,7 @@ TEST(LineEdit, CtrlLClearsTheLogButKeepsTheHistory)
     EXPECT_EQ(ReadFile("after.history"), ReadFile("before.history"));
     EXPECT_EQ(ReadFile("after.history"), "first\nsecond = 2\nhelp\n");
     for (const char* recalled : {"help", "second = 2", "first"}) {
-        console.SpecialFunc(KEY_UP);
+        console.SpecialFunc(ConsoleKey::Up, 0);
         EXPECT_EQ(console.lineLeft, recalled);
     }
 }

@@ -1,8 +1,8 @@
 // Paste: the X11 clipboard read from owners of our own on a private X server
 // (the selections are the server's, shared by every client: tests running
 // side by side must not see each other's), and pasted text typed in.
-#include "console/Clipboard.h"
 #include "console/DropConsole.h"
+#include "console/X11Clipboard.h"
 #include "tests/common/TestWindow.h"
 
 #include <gtest/gtest.h>
@@ -172,9 +172,6 @@ std::string Alphabet(size_t count)
     return text;
 }
 
-int heldModifiers = 0;
-int HeldModifiers() { return heldModifiers; }
-
 DropConsole& PasteConsole()
 {
     if (!CurrentConsole) {
@@ -183,7 +180,6 @@ DropConsole& PasteConsole()
         CurrentConsole->CheckInit();
     }
     DropConsole& console = *CurrentConsole;
-    console.getModifiers = HeldModifiers;
     console.bIsOpen = true;
     console.lines.clear();
     console.lineLeft = "ab";
@@ -232,7 +228,7 @@ TEST(Clipboard, ReadsTheSelections)
     };
     PrivateServer server;
     ASSERT_FALSE(server.display.empty()) << "no private Xvfb";
-    ClipboardConnection* const clipboard = OpenClipboard(server.display.c_str());
+    ClipboardConnection* const clipboard = OpenX11Clipboard(server.display.c_str());
     ASSERT_NE(clipboard, nullptr);
     const Atom clipboardAtom = [&] {
         Display* d = XOpenDisplay(server.display.c_str());
@@ -247,14 +243,14 @@ TEST(Clipboard, ReadsTheSelections)
         SelectionOwner* primaryOwner = c.primary.present
             ? new SelectionOwner(server.display, XA_PRIMARY, c.primary.text, c.primary.mode)
             : nullptr;
-        const std::string text = ReadClipboard(clipboard);
+        const std::string text = ReadX11Clipboard(clipboard);
         EXPECT_EQ(text.size(), c.text.size()) << c.what;
         EXPECT_TRUE(text == c.text) << c.what << ": " << text.substr(0, 40);
         delete clipboardOwner;
         delete primaryOwner;
     }
-    CloseClipboard(clipboard);
-    EXPECT_EQ(ReadClipboard(nullptr), "");
+    CloseX11Clipboard(clipboard);
+    EXPECT_EQ(ReadX11Clipboard(nullptr), "");
 }
 
 // Each row starts from the line "ab|cd"; '|' marks the cursor afterwards.
@@ -298,39 +294,74 @@ TEST(Paste, PastedLinesRunAsTyped)
     EXPECT_EQ(console.lines[1].kind, Command);
 }
 
-// Ctrl+V and Shift+Insert read the clipboard of $DISPLAY.
-TEST(Paste, KeysPasteTheClipboard)
+// The keys that paste, with the program's own clipboard hook (no window
+// system): each row starts from "ab|cd" with a hook that returns text.
+TEST(Paste, KeysPasteThroughTheHook)
 {
-    DropConsole& console = PasteConsole(); // its window stays on the shared server
-    PrivateServer server;
-    ASSERT_FALSE(server.display.empty()) << "no private Xvfb";
-    setenv("DISPLAY", server.display.c_str(), 1);
-    Display* const d = XOpenDisplay(server.display.c_str());
-    SelectionOwner owner(server.display, XInternAtom(d, "CLIPBOARD", False), "help\nfi",
-                         SelectionOwner::Whole);
-    XCloseDisplay(d);
-
+    struct Hook {
+        const char* text;
+        int calls;
+    };
+    const auto getText = [](void* userData) -> const char* {
+        Hook& hook = *static_cast<Hook*>(userData);
+        ++hook.calls;
+        return hook.text;
+    };
     const struct {
         const char* what;
+        const char* text; // what the hook returns
         int modifiers;
         bool special;
         int key;
         const char* line;
         const char* commands;
-    } steps[] = {
-        {"Ctrl+V", MOD_CTRL, false, 22, "fi|", "abhelpcd;"},
-        {"Shift+Insert", MOD_SHIFT, true, KEY_INSERT, "fi|", "abhelpcd;fihelp;"},
-        {"Insert alone", 0, true, KEY_INSERT, "fi|", "abhelpcd;fihelp;"},
-        {"Shift+Ctrl+V types", MOD_SHIFT | MOD_CTRL, false, 22, "fi\x16|", "abhelpcd;fihelp;"},
+        int calls;
+    } cases[] = {
+        {"Ctrl+V", "help\nfi", ConsoleMod::Ctrl, false, 22, "fi|", "abhelpcd;", 1},
+        {"Shift+Insert", "help\nfi", ConsoleMod::Shift, true, (int)ConsoleKey::Insert, "fi|", "abhelpcd;", 1},
+        {"Insert alone", "help\nfi", 0, true, (int)ConsoleKey::Insert, "ab|cd", "", 0},
+        {"Shift+Ctrl+V types", "help\nfi", ConsoleMod::Shift | ConsoleMod::Ctrl, false, 22, "ab\x16|cd", "", 0},
+        {"a null text", nullptr, ConsoleMod::Ctrl, false, 22, "ab|cd", "", 1},
+        {"an empty text", "", ConsoleMod::Ctrl, false, 22, "ab|cd", "", 1},
     };
-    for (const auto& s : steps) {
-        heldModifiers = s.modifiers;
-        if (s.special)
-            console.SpecialFunc(s.key);
+    for (const auto& c : cases) {
+        DropConsole& console = PasteConsole();
+        Hook hook = {c.text, 0};
+        console.getClipboardText = getText;
+        console.clipboardUserData = &hook;
+        if (c.special)
+            console.SpecialFunc((ConsoleKey)c.key, c.modifiers);
         else
-            console.KeyboardFunc((unsigned char)s.key);
-        heldModifiers = 0;
-        EXPECT_EQ(console.lineLeft + "|" + console.lineRight, s.line) << s.what;
-        EXPECT_EQ(Commands(console), s.commands) << s.what;
+            console.KeyboardFunc((unsigned char)c.key, c.modifiers);
+        EXPECT_EQ(console.lineLeft + "|" + console.lineRight, c.line) << c.what;
+        EXPECT_EQ(Commands(console), c.commands) << c.what;
+        EXPECT_EQ(hook.calls, c.calls) << c.what;
     }
+
+    // Without a hook a paste does nothing.
+    DropConsole& console = PasteConsole();
+    console.getClipboardText = nullptr;
+    console.Paste();
+    EXPECT_EQ(console.lineLeft + "|" + console.lineRight, "ab|cd");
+}
+
+// The X11 reader as the hook: Ctrl+V reads the clipboard of the display it
+// was given, connected on the first paste.
+TEST(Paste, X11ClipboardAsTheHook)
+{
+    DropConsole& console = PasteConsole(); // its window stays on the shared server
+    PrivateServer server;
+    ASSERT_FALSE(server.display.empty()) << "no private Xvfb";
+    Display* const d = XOpenDisplay(server.display.c_str());
+    SelectionOwner owner(server.display, XInternAtom(d, "CLIPBOARD", False), "help\nfi",
+                         SelectionOwner::Whole);
+    XCloseDisplay(d);
+
+    ConsoleUseX11Clipboard(console, server.display.c_str());
+    ASSERT_NE(console.getClipboardText, nullptr);
+    for (int i = 0; i < 2; i++) {
+        console.KeyboardFunc(22, ConsoleMod::Ctrl);
+        EXPECT_EQ(console.lineLeft + "|" + console.lineRight, "fi|") << i;
+    }
+    EXPECT_EQ(Commands(console), "abhelpcd;fihelp;");
 }

@@ -6,30 +6,24 @@ using namespace render_test;
 
 namespace {
 
-int heldModifiers = 0;
-int HeldModifiers() { return heldModifiers; }
+const int NONE = 0, SHIFT = ConsoleMod::Shift, CTRL = ConsoleMod::Ctrl, ALT = ConsoleMod::Alt;
 
-const int NONE = 0, SHIFT = MOD_SHIFT, CTRL = MOD_CTRL, ALT = MOD_ALT;
-
-// One key with modifiers held: a character or a special key (code 0 is a
-// modifier key pressed alone, as the application passes it on).
+// One key with modifiers held: a character or a special key.
 struct Key {
     int modifiers;
     bool special;
-    int code;
+    int code; // the character or the ConsoleKey
 };
 Key Char(int mods, unsigned char c) { return Key{mods, false, c}; }
-Key Special(int mods, int key) { return Key{mods, true, key}; }
+Key Special(int mods, ConsoleKey key) { return Key{mods, true, (int)key}; }
 const Key ctrlR = Char(CTRL, 18), ctrlG = Char(CTRL, 7), backspace = Char(NONE, 8);
 
 void Press(DropConsole& con, const Key& key)
 {
-    heldModifiers = key.modifiers;
     if (key.special)
-        con.SpecialFunc(key.code);
+        con.SpecialFunc((ConsoleKey)key.code, key.modifiers);
     else
-        con.KeyboardFunc((unsigned char)key.code);
-    heldModifiers = 0;
+        con.KeyboardFunc((unsigned char)key.code, key.modifiers);
 }
 
 // An open console whose history holds, oldest first, the commands below and
@@ -37,7 +31,6 @@ void Press(DropConsole& con, const Key& key)
 DropConsole& SearchConsole()
 {
     DropConsole& con = OpenConsole();
-    con.getModifiers = HeldModifiers;
     HoldCursor(con, true);
     con.lines.clear();
     for (const char* command : {"console.MaxLines = 150", "terrain.generate", "wireframe = 1",
@@ -81,10 +74,11 @@ TEST(ReverseSearch, InputRowWhileSearching)
         {"a dot", Char(NONE, '.'), "(reverse-i-search)'.': terrain.generate_"},
         {"Ctrl+R", ctrlR, "(reverse-i-search)'.': console.MaxLines = 150_"},
         {"Ctrl+R at the oldest", ctrlR, "(failed reverse-i-search)'.': console.MaxLines = 150_"},
-        {"Shift+Up scrolls, still searching", Special(SHIFT, KEY_UP), nullptr},
-        {"Page Down", Special(NONE, KEY_PAGE_DOWN), "(failed reverse-i-search)'.': console.MaxLines = 150_"},
+        {"Shift+Up scrolls, still searching", Special(SHIFT, ConsoleKey::Up), nullptr},
+        {"Page Down", Special(NONE, ConsoleKey::PageDown), "(failed reverse-i-search)'.': console.MaxLines = 150_"},
         {"Alt+x does nothing", Char(ALT, 'x'), "(failed reverse-i-search)'.': console.MaxLines = 150_"},
-        {"modifier key alone", Special(CTRL, 0), "(failed reverse-i-search)'.': console.MaxLines = 150_"},
+        {"Ctrl+B, unbound, does nothing", Char(CTRL, 2), "(failed reverse-i-search)'.': console.MaxLines = 150_"},
+        {"Ctrl+Up does nothing", Special(CTRL, ConsoleKey::Up), "(failed reverse-i-search)'.': console.MaxLines = 150_"},
         {"Ctrl+G restores the line", ctrlG, "> dr?ft"},
     };
     DropConsole& con = SearchConsole();
@@ -122,15 +116,15 @@ TEST(ReverseSearch, KeysThatEndTheSearch)
         int historyIndex;
     } cases[] = {
         {"Escape keeps the match", Char(NONE, 27), "wireframe = 1|", 0},
-        {"Left", Special(NONE, KEY_LEFT), "wireframe = |1", 0},
-        {"Right", Special(NONE, KEY_RIGHT), "wireframe = 1|", 0},
-        {"Home", Special(NONE, KEY_HOME), "|wireframe = 1", 0},
-        {"End", Special(NONE, KEY_END), "wireframe = 1|", 0},
+        {"Left", Special(NONE, ConsoleKey::Left), "wireframe = |1", 0},
+        {"Right", Special(NONE, ConsoleKey::Right), "wireframe = 1|", 0},
+        {"Home", Special(NONE, ConsoleKey::Home), "|wireframe = 1", 0},
+        {"End", Special(NONE, ConsoleKey::End), "wireframe = 1|", 0},
         {"Ctrl+A", Char(CTRL, 1), "|wireframe = 1", 0},
         {"Ctrl+E", Char(CTRL, 5), "wireframe = 1|", 0},
-        {"Ctrl+Left", Special(CTRL, KEY_LEFT), "wireframe = |1", 0},
+        {"Ctrl+Left", Special(CTRL, ConsoleKey::Left), "wireframe = |1", 0},
         {"Ctrl+W", Char(CTRL, 23), "wireframe = |", 0},
-        {"Up browses from the newest", Special(NONE, KEY_UP), "wireframe = 0|", 1},
+        {"Up browses from the newest", Special(NONE, ConsoleKey::Up), "wireframe = 0|", 1},
         {"Delete", Char(NONE, 127), "wireframe = 1|", 0},
         {"Ctrl+G", ctrlG, "dr|aft", 0},
     };

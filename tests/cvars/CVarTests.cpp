@@ -49,6 +49,45 @@ TEST(CVar, TakenNameThrowsAndKeepsTheFirst)
     EXPECT_EQ(GetTrie().NamesContaining("wireframe").size(), 1u);
 }
 
+// A clash writes one line naming the name and the reason, then throws as
+// before; a registration that succeeds writes nothing.
+TEST(CVar, NameClashIsNamedOnStderr)
+{
+    RegisterCVar<int>("sides", 3);
+    const struct {
+        const char* name;
+        CVarException error; // 0: registered
+        const char* line;
+    } cases[] = {
+        {"sides", CVarNameTaken, "RegisterCVar: \"sides\" is already registered\n"},
+        {"not", CVarNameReserved, "RegisterCVar: \"not\" is a reserved name\n"},
+        {"corners", CVarException(0), ""},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        CVarException thrown = CVarException(0);
+        try {
+            RegisterCVar<float>(c.name, 1.0f);
+        } catch (CVarException e) {
+            thrown = e;
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line) << c.name;
+        EXPECT_EQ(thrown, c.error) << c.name;
+    }
+}
+
+// The README's pattern registers in static initialisers, where a clash
+// reaches std::terminate before main (as a throw out of a noexcept function
+// does here): the program ends saying which name.
+TEST(CVarDeathTest, ClashBeforeMainSaysWhichName)
+{
+    const auto registerTwice = []() noexcept {
+        RegisterCVar<int>("shape.sides", 3);
+        RegisterCVar<int>("shape.sides", 4);
+    };
+    EXPECT_DEATH(registerTwice(), "RegisterCVar: \"shape.sides\" is already registered");
+}
+
 TEST(CVar, ReservedNamesAndNamesThatOnlyLookLikeThem)
 {
     for (const char* name : { "true", "false", "not" }) {

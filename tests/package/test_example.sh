@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # An example program built against the installed package alone, as a program
 # outside this tree would be: the libraries are installed into a temporary
-# prefix, examples/NAME is built from it with CMake (find_package) and with
-# pkg-config, and the CMake-built program is driven under a private Xvfb:
+# prefix (headers under include/dropconsole), examples/NAME is built from it
+# with CMake (find_package) and with pkg-config, neither bringing an X11
+# header into the program, and the CMake-built program is driven under a
+# private Xvfb:
 # open the console, set "sides" (with Ctrl+A on the way), see the shape
 # change, close, quit.
 #   test_example.sh SOURCE_DIR BUILD_DIR glut|sdl
@@ -19,9 +21,15 @@ cmake -S "$SRC/examples/$NAME" -B "$WORK/build" -DCMAKE_BUILD_TYPE=Release \
       >"$WORK/configure.log" 2>&1 || fail "configure: $(cat "$WORK/configure.log")"
 cmake --build "$WORK/build" >"$WORK/build.log" 2>&1 || fail "build: $(cat "$WORK/build.log")"
 BIN=$WORK/build/${NAME}_example
+[ -f "$PREFIX/include/dropconsole/console/DropConsole.h" ] || fail "headers not under include/dropconsole"
+# The X11 clipboard is linked into the adapter, not compiled into the program.
+x11_headers=$(cat "$WORK"/build/CMakeFiles/${NAME}_example.dir/*.d | grep -o '[^ ]*/X11/[^ ]*' | sort -u)
+[ -z "$x11_headers" ] || fail "the example includes X11 headers: $x11_headers"
 
 flags=$(PKG_CONFIG_PATH=$PREFIX/lib/pkgconfig pkg-config --cflags --libs "dropconsole-$NAME") ||
     fail "pkg-config dropconsole-$NAME"
+PKG_CONFIG_PATH=$PREFIX/lib/pkgconfig pkg-config --print-requires dropconsole | grep -q x11 &&
+    fail "dropconsole.pc requires x11"
 g++ -std=c++17 "$SRC/examples/$NAME/main.cpp" $flags -o "$WORK/pkgconfig_example" \
     >"$WORK/pkgconfig.log" 2>&1 || fail "build with pkg-config: $(cat "$WORK/pkgconfig.log")"
 

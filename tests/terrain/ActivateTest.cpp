@@ -296,3 +296,20 @@ TEST(Activate, MatchesPlainRecursionOnRoughFields)
         EXPECT_EQ(ActiveSamples(*fast), ActiveSamples(*plain)) << "scaleDiv " << scaleDiv;
     }
 }
+
+// The quadtree at the other sizes: the root is the whole grid, marks as the
+// plain recursion leaves them.
+TEST(Activate, EverySizeMatchesPlainRecursion)
+{
+    for (int n : {129, 257, 1025}) {
+        auto fast = std::make_unique<Terrain>(n), plain = std::make_unique<Terrain>(n);
+        fast->GenerateFromSeed(10, 0.0f, 100.0f, 2.5f);
+        plain->GenerateFromSeed(10, 0.0f, 100.0f, 2.5f);
+        fast->Activate(0, 0, n - 1);
+        Terrain* p = plain.get();
+        ASSERT_TRUE(RunWithStack(256u << 20, [p] { reference::Activate(*p, 0, 0, p->size - 1); }));
+        const Samples marked = ActiveSamples(*fast);
+        EXPECT_EQ(marked, ActiveSamples(*plain)) << "size " << n;
+        EXPECT_GT(marked.size(), 5u);
+    }
+}

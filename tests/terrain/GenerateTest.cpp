@@ -137,13 +137,11 @@ TEST(Generate, LeavesMarksAndCountersAlone)
     t->At(500, 10).active = true;
     t->quadPolyCount = 11;
     t->quadVertexCount = 22;
-    t->lastFanVertexCount = 20;
     t->countsTaken = true;
     t->Generate(0.0f, 100.0f, 2.5f);
     EXPECT_EQ(ActiveSamples(*t), (std::vector<std::pair<int, int>>{{3, 4}, {500, 10}}));
     EXPECT_EQ(t->quadPolyCount, 11);
     EXPECT_EQ(t->quadVertexCount, 22);
-    EXPECT_EQ(t->lastFanVertexCount, 20);
     EXPECT_TRUE(t->countsTaken);
     EXPECT_EQ(t->size, 513);
 }
@@ -186,5 +184,49 @@ TEST(Smooth, EdgeOfOnesSpreadsAsHalves)
                 const int c = alongColumns ? row.index : other;
                 EXPECT_EQ(t->At(r, c).height, row.expected) << "row " << r << " column " << c;
             }
+    }
+}
+
+// Every size follows the same rules: the grid spans 512 units whatever N, so
+// the normals see neighbours 512 / (N - 1) apart. (4097 only generates: the
+// plain rules beside it would hold two 4097 grids.)
+TEST(Generate, EverySizeMatchesThePlainRules)
+{
+    for (int n : kGridSizes) {
+        auto fast = std::make_unique<Terrain>(n);
+        EXPECT_EQ(fast->spacing, 512.0f / (n - 1)) << n;
+        ASSERT_TRUE(fast->GenerateFromSeed(77, 0.0f, 100.0f, 2.5f)) << n;
+        if (n == 4097) {
+            EXPECT_EQ(fast->At(4096, 4096).height, fast->At(4096, 4096).height); // not NaN
+            continue;
+        }
+        auto plain = std::make_unique<Terrain>(n);
+        reference::Generate(*plain, 77, 0.0f, 100.0f, 2.5f);
+        EXPECT_EQ(FirstDifference(*fast, *plain, true), "") << "size " << n;
+        const MeshVertex corner = fast->MeshVertexAt(n - 1, n - 1);
+        EXPECT_EQ(corner.x, 512.0f) << n;
+        EXPECT_EQ(corner.z, 512.0f) << n;
+    }
+}
+
+// Parameters whose heights are not all finite numbers leave the terrain as
+// it was, bit for bit, with its revision: nothing prepared from it goes stale.
+TEST(Generate, HeightsThatAreNotFiniteAreRefused)
+{
+    const Params bad[] = {
+        {5, 0.0f, 100.0f, 0.0f},  // scale / 0: infinite, then NaN
+        {5, 0.0f, 3e38f, 2.5f},   // finite, but differences of neighbours overflow
+        {5, INFINITY, 100.0f, 2.5f},
+        {5, 0.0f, NAN, 2.5f},
+    };
+    for (const Params& p : bad) {
+        auto t = NewTerrain(), before = NewTerrain();
+        t->GenerateFromSeed(3, 0.0f, 100.0f, 2.5f);
+        before->GenerateFromSeed(3, 0.0f, 100.0f, 2.5f);
+        const unsigned int revision = t->revision;
+        EXPECT_FALSE(t->GenerateFromSeed(p.seed, p.baseHeight, p.randScale, p.scaleDiv)) << p.randScale;
+        EXPECT_EQ(FirstDifference(*t, *before, true), "") << p.randScale;
+        EXPECT_EQ(t->seed, 3u);
+        EXPECT_EQ(t->revision, revision);
     }
 }

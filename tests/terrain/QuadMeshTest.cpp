@@ -147,7 +147,6 @@ TEST_F(QuadMesh, FlatGridIsOneFanOfSixVertices)
     EXPECT_EQ(CaptureDraw(*t, 0, 0, 512), Fan({{256, 256}, {512, 512}, {0, 512}, {0, 0}, {512, 0}, {512, 512}}));
     EXPECT_EQ(t->quadVertexCount, 6);
     EXPECT_EQ(t->quadPolyCount, 4);
-    EXPECT_EQ(t->lastFanVertexCount, 6);
 }
 
 TEST_F(QuadMesh, CountersAfterOneAndAfterSeveralFrames)
@@ -162,7 +161,6 @@ TEST_F(QuadMesh, CountersAfterOneAndAfterSeveralFrames)
         CaptureDraw(*t, 0, 0, 512);
         EXPECT_EQ(t->quadPolyCount, 4);
         EXPECT_EQ(t->quadVertexCount, 6 * frame);
-        EXPECT_EQ(t->lastFanVertexCount, 6 * frame);
     }
 }
 
@@ -254,7 +252,6 @@ TEST_F(QuadMesh, FansCoverTheGridExactlyOnce)
         CaptureDraw(*t, 0, 0, 512);
         EXPECT_EQ(t->quadPolyCount, (int)triangles.size());
         EXPECT_EQ(t->quadVertexCount, 3 * perFrame);
-        EXPECT_EQ(t->lastFanVertexCount, t->quadVertexCount);
     }
 }
 
@@ -309,8 +306,8 @@ TEST_F(QuadMesh, ExportedTrianglesAreTheDrawnOnes)
             Triangle tri;
             for (int k = 0; k < 3; k++) {
                 const int sample = mesh.samples[mesh.triangles[i + k]];
-                tri.xz[2 * k] = (float)(sample % kGridStride);
-                tri.xz[2 * k + 1] = (float)(sample / kGridStride);
+                tri.xz[2 * k] = (float)(sample % t->size);
+                tri.xz[2 * k + 1] = (float)(sample / t->size);
             }
             exported.push_back(tri);
         }

@@ -97,10 +97,10 @@ inline void ComputeNormals(Terrain& t)
             if (r > 0) uy = h - H(t, r - 1, c);
             if (c > 0) vy = h - H(t, r, c - 1);
             Vec3 s = {0.0f, 0.0f, 0.0f};
-            if (r < N - 1 && c < N - 1) { s.x += ry; s.y += 1; s.z += dy; }
-            if (c < N - 1 && r > 0) { s.x += ry; s.y += 1; s.z += -uy; }
-            if (c > 0 && r > 0) { s.x += -vy; s.y += 1; s.z += -uy; }
-            if (c > 0 && r < N - 1) { s.x += -vy; s.y += 1; s.z += dy; }
+            if (r < N - 1 && c < N - 1) { s.x += ry; s.y += t.spacing; s.z += dy; }
+            if (c < N - 1 && r > 0) { s.x += ry; s.y += t.spacing; s.z += -uy; }
+            if (c > 0 && r > 0) { s.x += -vy; s.y += t.spacing; s.z += -uy; }
+            if (c > 0 && r < N - 1) { s.x += -vy; s.y += t.spacing; s.z += dy; }
             const float length =
                 sqrtf((float)(((double)s.x * s.x + (double)s.y * s.y) + (double)s.z * s.z));
             t.At(r, c).normal = Vec3{s.x / length, s.y / length, s.z / length};

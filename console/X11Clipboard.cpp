@@ -1,17 +1,18 @@
 // Reading the X11 clipboard with plain Xlib.
 //
-//   OpenClipboard, CloseClipboard   the connection and its hidden window
+//   ConsoleUseX11Clipboard          the console's clipboard hook
+//   OpenX11Clipboard, CloseX11Clipboard   the connection and its hidden window
 //   NextEvent                       one event for the window, bounded by a deadline
 //   Convert                         asks a selection's owner for one target
 //   ReadIncremental                 the INCR protocol for large texts
-//   ReadClipboard                   CLIPBOARD, then PRIMARY
+//   ReadX11Clipboard                CLIPBOARD, then PRIMARY
 //
 // A selection is read by asking its owner to convert it into a property of a
 // window of ours and waiting for the SelectionNotify that says it did. Owners
 // send texts larger than they care to put in one property in pieces (INCR):
 // each deletion of the property asks for the next piece, and an empty piece
 // ends the text.
-#include "console/Clipboard.h"
+#include "console/X11Clipboard.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -28,7 +29,7 @@ struct ClipboardConnection {
     Atom property; // where owners put the text
 };
 
-ClipboardConnection* OpenClipboard(const char* displayName)
+ClipboardConnection* OpenX11Clipboard(const char* displayName)
 {
     Display* const display = XOpenDisplay(displayName);
     if (!display)
@@ -43,7 +44,7 @@ ClipboardConnection* OpenClipboard(const char* displayName)
                                    XInternAtom(display, "TERRAINVIEW_PASTE", False)};
 }
 
-void CloseClipboard(ClipboardConnection* clipboard)
+void CloseX11Clipboard(ClipboardConnection* clipboard)
 {
     if (!clipboard)
         return;
@@ -140,18 +141,18 @@ static ConvertResult Convert(ClipboardConnection& c, Atom selection, Atom target
     return Converted;
 }
 
-std::string ReadClipboard(ClipboardConnection* clipboard, size_t maxBytes, int timeoutMs)
+std::string ReadX11Clipboard(ClipboardConnection* clipboard, size_t maxBytes, int timeoutMs)
 {
     std::string text;
     if (!clipboard)
         return text;
     ClipboardConnection& c = *clipboard;
+    const long deadline = NowMs() + timeoutMs;
     // Whatever is still queued belongs to an earlier paste that gave up.
     XEvent stale;
     while (XPending(c.display))
         XNextEvent(c.display, &stale);
 
-    const long deadline = NowMs() + timeoutMs;
     for (const Atom selection : {c.clipboard, (Atom)XA_PRIMARY}) {
         if (XGetSelectionOwner(c.display, selection) == None)
             continue;
@@ -163,4 +164,39 @@ std::string ReadClipboard(ClipboardConnection* clipboard, size_t maxBytes, int t
             break;
     }
     return text;
+}
+
+// The hook's state: one console per process, so one reader. The connection
+// is left to the process's end: closing it from a static destructor would
+// touch a display that may be gone by then, and Xlib ends the process on that.
+struct X11Paste {
+    std::string displayName;
+    bool named = false;
+    ClipboardConnection* connection = nullptr;
+    std::string text; // what the hook returned last
+};
+static X11Paste x11Paste;
+
+// Connecting counts against the paste's time: what is left of it goes to
+// the owner.
+static const char* GetX11ClipboardText(void* userData)
+{
+    X11Paste& paste = *static_cast<X11Paste*>(userData);
+    const long start = NowMs();
+    if (!paste.connection)
+        paste.connection = OpenX11Clipboard(paste.named ? paste.displayName.c_str() : nullptr);
+    const long left = DropConsole::kPasteTimeoutMs - (NowMs() - start);
+    paste.text = left > 0 ? ReadX11Clipboard(paste.connection, DropConsole::kMaxPasteBytes, (int)left)
+                          : std::string();
+    return paste.text.c_str();
+}
+
+void ConsoleUseX11Clipboard(DropConsole& console, const char* displayName)
+{
+    CloseX11Clipboard(x11Paste.connection); // a display of an earlier call
+    x11Paste.connection = nullptr;
+    x11Paste.named = displayName != nullptr;
+    x11Paste.displayName = displayName ? displayName : "";
+    console.getClipboardText = GetX11ClipboardText;
+    console.clipboardUserData = &x11Paste;
 }

@@ -1,0 +1,133 @@
+// Terrains of any size: generation at 4097 against 513 (the same work per
+// sample, so 4097 should cost 64 times 513), the import of a real SRTM tile
+// to 2049 with its parts, and the viewer's resident memory with a 4097
+// terrain (quadtree path, then the strip path's buffer on top).
+//   build/bench/bench_size       (the viewer benchmark needs a display: Xvfb)
+// scripts/bench prints the ratio and the figures from the medians.
+#include "app/Application.h"
+#include "terrain/Import.h"
+
+#include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const char* const kSrtmTile = "/work/shared/data/dem/N44W072.hgt";
+
+// arg: samples per side.
+void BM_Generate(benchmark::State& state)
+{
+    const int n = (int)state.range(0);
+    auto t = std::make_unique<Terrain>(n);
+    for (auto _ : state) {
+        t->GenerateFromSeed(1, 0.0f, 100.0f, 2.5f);
+        benchmark::DoNotOptimize(t->grid[256].normal);
+    }
+    state.counters["nsPerSample"] =
+        benchmark::Counter((double)n * n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The 1201 x 1201 White Mountains tile to 2049 x 2049; counters: each part
+// in milliseconds.
+void BM_ImportSrtm(benchmark::State& state)
+{
+    FILE* probe = fopen(kSrtmTile, "rb");
+    if (!probe) {
+        state.SkipWithError("../shared/data/dem/N44W072.hgt is absent");
+        return;
+    }
+    fclose(probe);
+    ImportReport report = {}, sum = {};
+    for (auto _ : state) {
+        std::string reason;
+        std::unique_ptr<Terrain> t = ImportTerrain(kSrtmTile, 2049, 1.0f, report, reason);
+        if (!t) {
+            state.SkipWithError(reason.c_str());
+            return;
+        }
+        sum.readSeconds += report.readSeconds;
+        sum.fillSeconds += report.fillSeconds;
+        sum.resampleSeconds += report.resampleSeconds;
+        sum.normalsSeconds += report.normalsSeconds;
+        sum.activateSeconds += report.activateSeconds;
+    }
+    const double ms = 1000.0 / (double)state.iterations();
+    state.counters["readMs"] = sum.readSeconds * ms;
+    state.counters["fillMs"] = sum.fillSeconds * ms;
+    state.counters["resampleMs"] = sum.resampleSeconds * ms;
+    state.counters["normalsMs"] = sum.normalsSeconds * ms;
+    state.counters["activateMs"] = sum.activateSeconds * ms;
+}
+
+double ResidentMB()
+{
+    long pages = 0, resident = 0;
+    FILE* statm = fopen("/proc/self/statm", "r");
+    if (!statm)
+        return 0;
+    if (fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+        resident = 0;
+    fclose(statm);
+    return resident * 4096.0 / (1024 * 1024);
+}
+
+// The viewer as the user gets it: terrain.size = 4097, terrain.generate, a
+// quadtree frame (each iteration one frame). Then the strip path once: the
+// memory its prepared buffer adds and the time it takes to prepare. The
+// figures are taken in the first repetition (preparing the strips at 4097
+// takes tens of seconds, and its buffer stays) and reported in every one.
+void BM_Viewer4097(benchmark::State& state)
+{
+    struct Figures { double startMB, residentMB, quadTriangles, stripPrepareS, stripExtraMB; };
+    static Application* app = new Application(); // leaked: the registry is process-wide
+    static Figures f = {};
+    if (!app->screen && !app->InitGraphics()) {
+        state.SkipWithError("no window (no display?)");
+        return;
+    }
+    const bool first = f.residentMB == 0.0;
+    if (first) {
+        f.startMB = ResidentMB();
+        *app->terrainSize = 4097;
+        *app->terrainSeed = 1;
+        GenerateCommand(nullptr);
+        app->drawQuad = true;
+        app->RenderFrame();
+        glFinish();
+    }
+    for (auto _ : state) {
+        app->RenderFrame();
+        glFinish();
+    }
+    if (first) {
+        f.residentMB = ResidentMB();
+        f.quadTriangles = app->terrain.quadPolyCount;
+        app->drawQuad = false;
+        const auto start = std::chrono::steady_clock::now();
+        app->RenderFrame();
+        glFinish();
+        f.stripPrepareS = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        app->RenderFrame();
+        glFinish();
+        f.stripExtraMB = ResidentMB() - f.residentMB;
+        app->drawQuad = true;
+    }
+    state.counters["startMB"] = f.startMB;
+    state.counters["residentMB"] = f.residentMB;
+    state.counters["bytesPerSample"] = f.residentMB * 1024 * 1024 / (4097.0 * 4097.0);
+    state.counters["quadTriangles"] = f.quadTriangles;
+    state.counters["stripPrepareS"] = f.stripPrepareS;
+    state.counters["stripExtraMB"] = f.stripExtraMB;
+}
+
+} // namespace
+
+BENCHMARK(BM_Generate)->Arg(513)->Arg(4097)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportSrtm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Viewer4097)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,513 @@
+// Elevation files into a new terrain.
+//
+//   ReadR16, ReadWithGdal  the file into a Raster: values, which are valid,
+//                          and how big a cell is
+//   FillVoids              every void from its nearest valid samples
+//   Resample               the raster onto the grid: bilinear, or the mean of
+//                          the covered samples when reducing by more than 2
+//   ImportTerrain          the steps in turn, each size checked against
+//                          memory before it is allocated
+#include "terrain/Import.h"
+
+#include "terrain/Export.h"
+
+#include <gdal.h>
+#include <ogr_srs_api.h>
+#include <cpl_error.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+// A raster as read: row 0 is the north edge.
+struct Raster {
+    int width = 0, height = 0;
+    std::vector<float> value;           // width * height, row by row
+    std::vector<unsigned char> valid;   // 1: a value, 0: a void
+    bool georeferenced = false;
+    double cellX = 1.0, cellY = 1.0;    // metres (or units when not georeferenced)
+    // Without a geotransform: value v becomes (v - plainLow) * plainScale units.
+    // plainScale 0: the values are metres like any other.
+    double plainLow = 0.0, plainScale = 0.0;
+};
+
+// Processor time of this thread (page faults included): on a shared machine
+// the wall clock measures the other programs as much as this one.
+double CpuSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec * 1e-9;
+}
+
+bool EndsWith(const std::string& name, const char* extension)
+{
+    const size_t length = strlen(extension);
+    return name.size() >= length && strcasecmp(name.c_str() + name.size() - length, extension) == 0;
+}
+
+// Room for the raster as read and filled, and the terrain it becomes.
+bool RasterFits(long long width, long long height, int n)
+{
+    const unsigned long long samples = (unsigned long long)width * (unsigned long long)height;
+    return MemoryAllows(samples * (sizeof(float) + 1 + sizeof(int)) + TerrainBytes(n));
+}
+
+int ChosenSize(int n, int width, int height)
+{
+    if (n != 0)
+        return n;
+    const int larger = std::max(width, height);
+    for (int size : kGridSizes)
+        if (size >= larger)
+            return size;
+    return kGridSizes[sizeof(kGridSizes) / sizeof(kGridSizes[0]) - 1];
+}
+
+bool ReadR16(const std::string& path, int n, Raster& raster, std::string& reason)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        reason = strerror(errno);
+        return false;
+    }
+    const long long bytes = (long long)st.st_size;
+    const long long side = (long long)std::llround(std::sqrt((double)bytes / 2.0));
+    if (bytes % 2 != 0 || side * side * 2 != bytes || side < 2) {
+        char text[160];
+        snprintf(text, sizeof(text), "a length of %lld bytes is not a square of 16-bit samples", bytes);
+        reason = text;
+        return false;
+    }
+    if (side > 1000000 || !RasterFits(side, side, ChosenSize(n, (int)side, (int)side))) {
+        reason = "its samples need more memory than there is";
+        return false;
+    }
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) {
+        reason = strerror(errno);
+        return false;
+    }
+    std::vector<unsigned char> raw((size_t)bytes);
+    const bool complete = fread(raw.data(), 1, raw.size(), f) == raw.size();
+    fclose(f);
+    if (!complete) {
+        reason = "the file ended before its samples did";
+        return false;
+    }
+    raster.width = raster.height = (int)side;
+    raster.value.resize((size_t)(side * side));
+    raster.valid.assign((size_t)(side * side), 1);
+    for (size_t i = 0; i < raster.value.size(); i++)
+        raster.value[i] = (float)(raw[2 * i] | raw[2 * i + 1] << 8);
+    raster.plainLow = 0.0;
+    raster.plainScale = kPlainHeightRange / 65535.0;
+    return true;
+}
+
+// The full range of an integer sample type, for rasters without a
+// geotransform; false for the others.
+bool FullRange(GDALDataType type, double& low, double& high)
+{
+    switch (type) {
+    case GDT_Byte: low = 0.0, high = 255.0; return true;
+    case GDT_UInt16: low = 0.0, high = 65535.0; return true;
+    case GDT_Int16: low = -32768.0, high = 32767.0; return true;
+    default: return false;
+    }
+}
+
+// Coordinates that can only be degrees: an Esri grid without its .prj says
+// nothing of its reference system.
+bool LooksLikeDegrees(const double* gt, int width, int height)
+{
+    const double x0 = gt[0], x1 = gt[0] + gt[1] * width;
+    const double y0 = gt[3], y1 = gt[3] + gt[5] * height;
+    const bool inside = std::fabs(x0) <= 180.0 && std::fabs(x1) <= 180.0 && std::fabs(y0) <= 90.0 &&
+                        std::fabs(y1) <= 90.0;
+    return inside && std::fabs(gt[1]) < 0.01 && std::fabs(gt[5]) < 0.01;
+}
+
+void SetCellSize(GDALDatasetH dataset, Raster& raster, const double* gt)
+{
+    OGRSpatialReferenceH srs = GDALGetSpatialRef(dataset);
+    const bool geographic = srs ? OSRIsGeographic(srs) != 0 : LooksLikeDegrees(gt, raster.width, raster.height);
+    raster.cellX = std::fabs(gt[1]);
+    raster.cellY = std::fabs(gt[5]);
+    if (geographic) {
+        const double latitude = gt[3] + gt[5] * raster.height * 0.5;
+        raster.cellX *= 111320.0 * std::cos(latitude * M_PI / 180.0);
+        raster.cellY *= 110574.0;
+    }
+}
+
+// Band 1 as floats. Voids: the band's nodata value, and values that are not
+// finite.
+bool ReadBand(GDALDatasetH dataset, Raster& raster, std::string& reason)
+{
+    GDALRasterBandH band = GDALGetRasterBand(dataset, 1);
+    const size_t count = (size_t)raster.width * raster.height;
+    raster.value.resize(count);
+    if (GDALRasterIO(band, GF_Read, 0, 0, raster.width, raster.height, raster.value.data(), raster.width,
+                     raster.height, GDT_Float32, 0, 0) != CE_None) {
+        std::string message = CPLGetLastErrorMsg();
+        while (!message.empty() && (message.back() == '.' || message.back() == '\n'))
+            message.pop_back(); // the line ends with the sentence's own full stop
+        reason = "its samples could not be read" + (message.empty() ? "" : " (" + message + ")");
+        return false;
+    }
+    int hasNodata = 0;
+    const double nodata = GDALGetRasterNoDataValue(band, &hasNodata);
+    const float nodataValue = (float)nodata;
+    int hasScale = 0, hasOffset = 0;
+    const double scale = GDALGetRasterScale(band, &hasScale), offset = GDALGetRasterOffset(band, &hasOffset);
+    raster.valid.resize(count);
+    for (size_t i = 0; i < count; i++) {
+        float& v = raster.value[i];
+        raster.valid[i] = std::isfinite(v) && !(hasNodata && v == nodataValue);
+        if ((hasScale && scale != 1.0) || (hasOffset && offset != 0.0))
+            v = (float)(v * scale + offset);
+    }
+    return true;
+}
+
+// South-up rasters are turned so that row 0 is the north edge.
+void FlipRows(Raster& raster)
+{
+    const size_t w = raster.width;
+    for (int top = 0, bottom = raster.height - 1; top < bottom; top++, bottom--) {
+        std::swap_ranges(raster.value.begin() + top * w, raster.value.begin() + (top + 1) * w,
+                         raster.value.begin() + bottom * w);
+        std::swap_ranges(raster.valid.begin() + top * w, raster.valid.begin() + (top + 1) * w,
+                         raster.valid.begin() + bottom * w);
+    }
+}
+
+bool ReadOpened(GDALDatasetH dataset, int n, Raster& raster, std::string& reason)
+{
+    raster.width = GDALGetRasterXSize(dataset);
+    raster.height = GDALGetRasterYSize(dataset);
+    if (GDALGetRasterCount(dataset) < 1 || raster.width < 1 || raster.height < 1) {
+        reason = "it holds no raster band";
+        return false;
+    }
+    if (!RasterFits(raster.width, raster.height, ChosenSize(n, raster.width, raster.height))) {
+        char text[160];
+        snprintf(text, sizeof(text), "its %d x %d samples need more memory than there is", raster.width,
+                 raster.height);
+        reason = text;
+        return false;
+    }
+    if (!ReadBand(dataset, raster, reason))
+        return false;
+    double gt[6];
+    raster.georeferenced = GDALGetGeoTransform(dataset, gt) == CE_None;
+    if (raster.georeferenced) {
+        SetCellSize(dataset, raster, gt);
+        if (gt[5] > 0.0)
+            FlipRows(raster);
+        return true;
+    }
+    const char* range = GDALGetMetadataItem(dataset, kHeightRangeKey, nullptr);
+    double low, high;
+    if (range && sscanf(range, "%lf %lf", &low, &high) == 2 && std::isfinite(low) && std::isfinite(high)) {
+        // Written by HeightmapPng: 0 .. 65535 spans the terrain's heights.
+        for (float& v : raster.value)
+            v = (float)(low + v * ((high - low) / 65535.0));
+        raster.plainScale = 1.0;
+        raster.plainLow = 0.0;
+    } else if (FullRange(GDALGetRasterDataType(GDALGetRasterBand(dataset, 1)), low, high)) {
+        raster.plainLow = low;
+        raster.plainScale = kPlainHeightRange / (high - low);
+    }
+    return true;
+}
+
+bool ReadWithGdal(const std::string& path, int n, Raster& raster, std::string& reason)
+{
+    static const bool registered = (GDALAllRegister(), true); // at the first import, not at start-up
+    (void)registered;
+    CPLPushErrorHandler(CPLQuietErrorHandler); // the reason goes to the user, not to stderr
+    CPLErrorReset();
+    GDALDatasetH dataset = GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+    bool ok = dataset != nullptr;
+    if (!ok)
+        reason = "not a raster that GDAL reads";
+    else
+        ok = ReadOpened(dataset, n, raster, reason);
+    if (dataset)
+        GDALClose(dataset);
+    CPLPopErrorHandler();
+    return ok;
+}
+
+// Waves from the valid samples inwards: each void next to a known sample
+// takes the mean of its known 8-neighbours (known before its wave), so a
+// filled region slopes between its edges with no spike or pit.
+long long FillVoids(Raster& raster)
+{
+    const int w = raster.width, h = raster.height;
+    std::vector<unsigned char>& known = raster.valid; // 1 known, 0 void, 2 queued
+    std::vector<int> wave, next;
+    long long filled = 0;
+    auto QueueNeighbours = [&](int i, std::vector<int>& into) {
+        const int r = i / w, c = i % w;
+        for (int dr = -1; dr <= 1; dr++)
+            for (int dc = -1; dc <= 1; dc++) {
+                const int rr = r + dr, cc = c + dc;
+                if (rr < 0 || rr >= h || cc < 0 || cc >= w)
+                    continue;
+                const int j = rr * w + cc;
+                if (known[j] == 0) {
+                    known[j] = 2;
+                    into.push_back(j);
+                }
+            }
+    };
+    for (int i = 0; i < w * h; i++)
+        if (known[i] == 1) {
+            // Only samples on a void's edge can queue anything.
+            const int r = i / w, c = i % w;
+            bool edge = false;
+            for (int dr = -1; dr <= 1 && !edge; dr++)
+                for (int dc = -1; dc <= 1; dc++) {
+                    const int rr = r + dr, cc = c + dc;
+                    if (rr >= 0 && rr < h && cc >= 0 && cc < w && known[rr * w + cc] == 0) {
+                        edge = true;
+                        break;
+                    }
+                }
+            if (edge)
+                QueueNeighbours(i, wave);
+        }
+    std::vector<float> values;
+    while (!wave.empty()) {
+        values.resize(wave.size());
+        for (size_t k = 0; k < wave.size(); k++) {
+            const int r = wave[k] / w, c = wave[k] % w;
+            double sum = 0.0;
+            int count = 0;
+            for (int dr = -1; dr <= 1; dr++)
+                for (int dc = -1; dc <= 1; dc++) {
+                    const int rr = r + dr, cc = c + dc;
+                    if (rr >= 0 && rr < h && cc >= 0 && cc < w && known[rr * w + cc] == 1) {
+                        sum += raster.value[rr * w + cc];
+                        count++;
+                    }
+                }
+            values[k] = (float)(sum / count);
+        }
+        next.clear();
+        for (size_t k = 0; k < wave.size(); k++) {
+            raster.value[wave[k]] = values[k];
+            known[wave[k]] = 1;
+        }
+        for (int i : wave)
+            QueueNeighbours(i, next);
+        filled += (long long)wave.size();
+        wave.swap(next);
+    }
+    return filled;
+}
+
+// Output sample i of an axis is sum over k of weight[first[i] + k] times
+// input sample index[first[i] + k], for k < count[i].
+struct AxisWeights {
+    std::vector<int> first, count, index;
+    std::vector<float> weight;
+};
+
+// Output sample i lies at input position i * step (step: input samples per
+// output sample) for i < outputs. Bilinear, or the mean of the samples
+// within half a step when the step is over 2.
+AxisWeights Weights(int outputs, double step, int inputs)
+{
+    AxisWeights a;
+    for (int i = 0; i < outputs; i++) {
+        const double at = std::min(i * step, (double)(inputs - 1));
+        a.first.push_back((int)a.index.size());
+        if (step > 2.0) {
+            const int from = std::max(0, (int)std::ceil(at - step * 0.5));
+            const int to = std::min(inputs - 1, (int)std::floor(at + step * 0.5));
+            for (int j = from; j <= to; j++) {
+                a.index.push_back(j);
+                a.weight.push_back(1.0f / (float)(to - from + 1));
+            }
+        } else {
+            const int low = std::min((int)at, std::max(inputs - 2, 0));
+            const double t = at - low;
+            a.index.push_back(low);
+            a.weight.push_back((float)(1.0 - t));
+            if (low + 1 < inputs) {
+                a.index.push_back(low + 1);
+                a.weight.push_back((float)t);
+            }
+        }
+        a.count.push_back((int)a.index.size() - a.first.back());
+    }
+    return a;
+}
+
+// How many grid samples along a side of `extent` metres, `gridCell` apart,
+// the data covers (the larger side covers all n).
+int CoveredSamples(double extent, double gridCell, int n)
+{
+    if (gridCell <= 0.0)
+        return n;
+    return std::min(n, (int)std::floor(extent / gridCell + 1e-6) + 1);
+}
+
+// Raster values (already in units) onto the n x n grid's heights; the
+// samples beyond the data take the lowest height.
+void Resample(const Raster& raster, const std::vector<float>& units, Terrain& t, ImportReport& report)
+{
+    const int n = t.size, w = raster.width, h = raster.height;
+    const double extentX = (w - 1) * raster.cellX, extentY = (h - 1) * raster.cellY;
+    const double gridCell = std::max(extentX, extentY) / (n - 1);
+    const int columns = CoveredSamples(extentX, gridCell, n), rows = CoveredSamples(extentY, gridCell, n);
+    report.dataColumns = columns;
+    report.dataRows = rows;
+    const AxisWeights across = Weights(columns, gridCell > 0.0 ? gridCell / raster.cellX : 0.0, w);
+    const AxisWeights down = Weights(rows, gridCell > 0.0 ? gridCell / raster.cellY : 0.0, h);
+    // Along rows first: h x columns, then down the columns.
+    std::vector<float> half((size_t)h * columns);
+    for (int r = 0; r < h; r++) {
+        const float* in = units.data() + (size_t)r * w;
+        float* out = half.data() + (size_t)r * columns;
+        for (int c = 0; c < columns; c++) {
+            double sum = 0.0;
+            for (int k = across.first[c]; k < across.first[c] + across.count[c]; k++)
+                sum += (double)across.weight[k] * in[across.index[k]];
+            out[c] = (float)sum;
+        }
+    }
+    float lowest = units[0];
+    for (float v : units)
+        lowest = std::min(lowest, v);
+    std::vector<double> sum(columns);
+    for (int r = 0; r < n; r++) {
+        TerrainVertex* out = &t.At(r, 0);
+        if (r >= rows) {
+            for (int c = 0; c < n; c++)
+                out[c].height = lowest;
+            continue;
+        }
+        std::fill(sum.begin(), sum.end(), 0.0);
+        for (int k = down.first[r]; k < down.first[r] + down.count[r]; k++) {
+            const float* in = half.data() + (size_t)down.index[k] * columns;
+            const double wk = down.weight[k];
+            for (int c = 0; c < columns; c++)
+                sum[c] += wk * in[c];
+        }
+        for (int c = 0; c < columns; c++)
+            out[c].height = (float)sum[c];
+        for (int c = columns; c < n; c++)
+            out[c].height = lowest;
+    }
+}
+
+// The valid values' range; false when there is none.
+bool ValidRange(const Raster& raster, ImportReport& report, std::string& reason)
+{
+    report.lowest = INFINITY;
+    report.highest = -INFINITY;
+    for (size_t i = 0; i < raster.value.size(); i++)
+        if (raster.valid[i]) {
+            report.lowest = std::min(report.lowest, (double)raster.value[i]);
+            report.highest = std::max(report.highest, (double)raster.value[i]);
+        }
+    if (report.lowest <= report.highest)
+        return true;
+    reason = "it has no valid sample";
+    return false;
+}
+
+// Every value in terrain units (the filled voids included).
+bool ToUnits(const Raster& raster, float verticalScale, std::vector<float>& units, std::string& reason)
+{
+    const double extent = std::max((raster.width - 1) * raster.cellX, (raster.height - 1) * raster.cellY);
+    if (!(extent > 0.0)) {
+        reason = "it has a single sample";
+        return false;
+    }
+    double scale = kTerrainSpan / extent * verticalScale, low = 0.0;
+    if (!raster.georeferenced && raster.plainScale > 0.0) {
+        scale = raster.plainScale * verticalScale;
+        low = raster.plainLow;
+    }
+    units.resize(raster.value.size());
+    for (size_t i = 0; i < units.size(); i++)
+        units[i] = (float)((raster.value[i] - low) * scale);
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<Terrain> ImportTerrain(const std::string& path, int n, float verticalScale,
+                                       ImportReport& report, std::string& reason)
+{
+    report = ImportReport{};
+    if (n != 0 && !IsGridSize(n)) {
+        reason = "N must be 129, 257, 513, 1025, 2049 or 4097";
+        return nullptr;
+    }
+    // GDAL opens a directory as some formats' container; a terrain file is a file.
+    struct stat st;
+    if (path.compare(0, 5, "/vsi") != 0) {
+        if (stat(path.c_str(), &st) != 0) {
+            reason = strerror(errno);
+            return nullptr;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            reason = strerror(EISDIR);
+            return nullptr;
+        }
+    }
+
+    double start = CpuSeconds();
+    Raster raster;
+    const bool read = EndsWith(path, ".r16") ? ReadR16(path, n, raster, reason)
+                                              : ReadWithGdal(path, n, raster, reason);
+    if (!read || !ValidRange(raster, report, reason))
+        return nullptr;
+    report.width = raster.width;
+    report.height = raster.height;
+    report.georeferenced = raster.georeferenced;
+    report.readSeconds = CpuSeconds() - start;
+
+    start = CpuSeconds();
+    report.voidsFilled = FillVoids(raster);
+    report.fillSeconds = CpuSeconds() - start;
+
+    start = CpuSeconds();
+    n = ChosenSize(n, raster.width, raster.height);
+    std::vector<float> units;
+    if (!ToUnits(raster, verticalScale, units, reason))
+        return nullptr;
+    // The grid's heights are weighted means of these, so within their bounds.
+    if (!UsableHeights(units.data(), units.size())) {
+        reason = "its heights are not all finite numbers at this terrain.verticalScale";
+        return nullptr;
+    }
+    raster.value = std::vector<float>(); // its memory back before the grid takes more
+    auto terrain = std::make_unique<Terrain>(n);
+    Resample(raster, units, *terrain, report);
+    report.resampleSeconds = CpuSeconds() - start;
+
+    start = CpuSeconds();
+    terrain->ComputeNormals();
+    report.normalsSeconds = CpuSeconds() - start;
+
+    start = CpuSeconds();
+    terrain->Activate(0, 0, n - 1);
+    report.activateSeconds = CpuSeconds() - start;
+    return terrain;
+}

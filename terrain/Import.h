@@ -1,0 +1,48 @@
+// Elevation files read into a new terrain: any raster GDAL reads (band 1)
+// and headerless .r16 (little-endian unsigned 16-bit, square) read here.
+//
+//   ImportTerrain  read, fill the voids, resample onto the grid, normals,
+//                  activation of the whole grid; nothing shared is touched
+//
+// The terrain spans kTerrainSpan units whatever the file: the raster's larger
+// extent in metres spans the grid's N - 1 cells and the other side
+// proportionally fewer, from row 0 and column 0 (file row 0, the north edge,
+// is grid row 0); the samples beyond it take the lowest height. Heights
+// become units by the same scale (metres x kTerrainSpan / larger extent).
+// A geographic raster's degrees become metres at its centre latitude (x:
+// 111,320 m x cos(latitude), y: 110,574 m); so does a raster with no
+// reference system whose coordinates can only be degrees (all within
+// +-180, +-90, cells under a thousandth of a unit: an Esri grid without its
+// .prj). Any other cell size is taken as metres.
+//
+// A raster without a geotransform (a plain PNG, .r16) has unit cells, and
+// the full range of its sample type spans 0 .. kPlainHeightRange units; a
+// PNG that HeightmapPng wrote carries its height range (kHeightRangeKey) and
+// gets those heights back.
+#pragma once
+
+#include "terrain/Terrain.h"
+
+#include <memory>
+#include <string>
+
+const float kPlainHeightRange = 64.0f;
+
+// What an import found and what it took.
+struct ImportReport {
+    int width, height;       // the file's samples
+    double lowest, highest;  // its lowest and highest valid values (before scaling)
+    bool georeferenced;      // the file has a geotransform: values are metres
+    long long voidsFilled;   // samples without a value, filled from their neighbours
+    int dataColumns, dataRows; // the grid samples the data covers, from row and column 0
+    // Processor seconds each part took.
+    double readSeconds, fillSeconds, resampleSeconds, normalsSeconds, activateSeconds;
+};
+
+// Reads `path` into a new terrain of side n (one of kGridSizes; 0: the
+// smallest at least the raster's larger side, at most 4097), heights times
+// verticalScale, with normals and the whole grid activated. On failure
+// returns null and says why in `reason` (a phrase for the user, no full
+// stop). GDAL's drivers are registered at the first call.
+std::unique_ptr<Terrain> ImportTerrain(const std::string& path, int n, float verticalScale,
+                                       ImportReport& report, std::string& reason);

@@ -1,0 +1,278 @@
+// terrain.lod 1 in a real window against the full-resolution strips: no
+// cracks seen from above, few pixels changed at one pixel of error; its
+// counts in polyCount; the new names, camera.setPos and hud.fps.
+#include "tests/app/AppFixture.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+using ConsoleVars::CVarHelp;
+using ConsoleVars::GetTrie;
+
+namespace {
+
+// The terrain the comparisons use: rough, so that chunks of every level and
+// large errors meet.
+Application& RoughApp()
+{
+    Application& app = TheAppWithWindow();
+    app.terrain.GenerateFromSeed(4242u, 0.0f, 100.0f, 2.0f);
+    app.wireframe = false;
+    app.drawNormals = false;
+    app.lighting = true;
+    app.drawQuad = false;
+    app.console.bIsOpen = false;
+    app.console.bIsAnimating = false;
+    *app.hudFps = 0;
+    return app;
+}
+
+std::vector<unsigned char> FrontRgb()
+{
+    std::vector<unsigned char> rgb((size_t)kWindowWidth * kWindowHeight * 3);
+    glReadBuffer(GL_FRONT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWindowWidth, kWindowHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return rgb;
+}
+
+std::vector<unsigned char> StripFrame(Application& app)
+{
+    *app.lodMode = 0;
+    app.UpdateMovement();
+    app.RenderFrame();
+    return FrontRgb();
+}
+
+// Frames until every chunk the view asks for is built; the last one's picture.
+std::vector<unsigned char> LodFrame(Application& app, float pixelError)
+{
+    *app.lodMode = 1;
+    *app.pixelError = pixelError;
+    for (int i = 0; i < 100; i++) {
+        app.UpdateMovement();
+        app.RenderFrame();
+        if (app.lod.selection.wanted.empty())
+            break;
+    }
+    EXPECT_TRUE(app.lod.selection.wanted.empty());
+    return FrontRgb();
+}
+
+bool Clear(const unsigned char* p) { return p[0] == 0 && p[1] == 0 && p[2] == 0; }
+
+} // namespace
+
+// Straight down on the whole terrain at 8 pixels of error: every pixel the
+// strips cover, the chunks cover too (a crack would show the clear colour).
+TEST(Lod, NoCracksFromAbove)
+{
+    Application& app = RoughApp();
+    app.camera = Camera{0.0f, -89.0f, 0.0f, 700.0f, 0.0f, 1};
+    const std::vector<unsigned char> strips = StripFrame(app);
+    const int stripTriangles = app.polyCount;
+    const std::vector<unsigned char> lod = LodFrame(app, 8.0f);
+    int covered = 0, cracks = 0;
+    for (size_t i = 0; i < strips.size(); i += 3) {
+        covered += !Clear(&strips[i]);
+        cracks += !Clear(&strips[i]) && Clear(&lod[i]);
+    }
+    EXPECT_GT(covered, kWindowWidth * kWindowHeight / 4);
+    EXPECT_EQ(cracks, 0) << "of " << covered << " covered pixels";
+    for (size_t i = 0, shown = 0; i < strips.size() && shown < 5; i += 3)
+        if (!Clear(&strips[i]) && Clear(&lod[i])) {
+            printf("crack at %zu, %zu\n", (i / 3) % kWindowWidth, (i / 3) / kWindowWidth);
+            shown++;
+        }
+    EXPECT_LT(app.lod.triangles, stripTriangles / 4) << "8 pixels of error should leave a coarse mesh";
+}
+
+// At one pixel of error, from three views, at most 5 % of the pixels the
+// strips cover differ from them by more than 16 of 255 in a channel.
+TEST(Lod, FaithfulAtOnePixel)
+{
+    Application& app = RoughApp();
+    struct Row { Camera camera; };
+    const Row rows[] = {
+        {Camera{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1}}, // replaced by the start-up place
+        {Camera{45.0f, -25.0f, -220.0f, 140.0f, -220.0f, 1}},
+        {Camera{170.0f, -10.0f, 200.0f, 60.0f, -60.0f, 1}},
+    };
+    for (int v = 0; v < 3; v++) {
+        app.camera = rows[v].camera;
+        if (v == 0)
+            app.PlaceCameraAboveCentre();
+        const std::vector<unsigned char> strips = StripFrame(app);
+        const std::vector<unsigned char> lod = LodFrame(app, 1.0f);
+        int covered = 0, differ = 0;
+        for (size_t i = 0; i < strips.size(); i += 3) {
+            if (Clear(&strips[i]))
+                continue;
+            covered++;
+            bool far = false;
+            for (int c = 0; c < 3; c++)
+                far = far || std::abs(strips[i + c] - lod[i + c]) > 16;
+            differ += far;
+        }
+        const double share = covered ? 100.0 * differ / covered : 100.0;
+        printf("view %d: %d of %d covered pixels differ (%.2f %%), %d triangles\n", v, differ, covered,
+               share, app.lod.triangles);
+        EXPECT_GT(covered, 10000) << "view " << v;
+        EXPECT_LE(share, 5.0) << "view " << v;
+    }
+}
+
+// polyCount reports the last frame's chunks; switching back gives today's
+// counts again.
+TEST(Lod, PolyCountShowsTheLastFrame)
+{
+    Application& app = RoughApp();
+    app.PlaceCameraAboveCentre();
+    LodFrame(app, 2.0f);
+    ASSERT_GT(app.lod.triangles, 0);
+    EXPECT_EQ(app.lod.triangles, (int)app.lod.selection.draw.size() * ChunkTriangles());
+    char want[96];
+    snprintf(want, sizeof(want), "Polys: %i \t Verts: %i", app.lod.triangles, app.lod.vertices);
+    EXPECT_EQ(Execute(app, "polyCount"), want);
+    EXPECT_EQ(app.TrianglesLastFrame(), app.lod.triangles);
+
+    StripFrame(app);
+    EXPECT_EQ(Execute(app, "polyCount"), "Polys: 525312");
+    EXPECT_EQ(app.TrianglesLastFrame(), 525312);
+}
+
+TEST(Lod, NamesRegisteredLastInOrder)
+{
+    struct Row { const char* name; const char* value; const char* help; };
+    const Row rows[] = {
+        {"terrain.lod", "0", "1: draw with view-dependent detail (terrain.pixelError); 0: the quadtree or strips"},
+        {"terrain.pixelError", "1", "Largest on-screen height error in pixels with terrain.lod"},
+        {"camera.setPos", nullptr, "Places the camera: camera.setPos X Y Z [YAW PITCH] (degrees)"},
+        {"hud.fps", "0", "1: shows frames per second, frame time and triangles drawn"},
+    };
+    TheApp();
+    const std::vector<std::string>& names = GetTrie().names;
+    const size_t first = std::find(names.begin(), names.end(), "terrain.lod") - names.begin();
+    ASSERT_LT(first + 3, names.size());
+    EXPECT_LT(std::find(names.begin(), names.end(), "screenshot") - names.begin(), (long)first);
+    for (int i = 0; i < 4; i++) {
+        const Row& r = rows[i];
+        EXPECT_EQ(names[first + i], r.name);
+        EXPECT_EQ(CVarHelp(r.name), r.help) << r.name;
+        ConsoleVars::TrieNode* leaf = GetTrie().Find(r.name);
+        ASSERT_NE(leaf, nullptr) << r.name;
+        EXPECT_EQ(ConsoleVars::IsCommand(leaf), r.value == nullptr) << r.name;
+        if (r.value) {
+            EXPECT_EQ(ConsoleVars::RecordOf(leaf)->ValueText(), r.value) << r.name;
+        }
+    }
+}
+
+// Position in camera.getPos's units, then the yaw, then the pitch (clamped
+// and wrapped as the mouse look does); anything else is an error that moves
+// nothing.
+TEST(Lod, CameraSetPos)
+{
+    const char* usage = "Error: usage: camera.setPos X Y Z [YAW PITCH] (degrees)";
+    struct Row { const char* line; bool ok; Camera want; };
+    const Camera start = {20.0f, -5.0f, 1.0f, 2.0f, 3.0f, 4};
+    const Row rows[] = {
+        {"camera.setPos 10 20.5 -30", true, {20.0f, -5.0f, 10.0f, 20.5f, -30.0f, 4}},
+        {"camera.setPos 1 2 3 90", true, {90.0f, -5.0f, 1.0f, 2.0f, 3.0f, 4}},
+        {"camera.setPos 1 2 3 -45 30", true, {-45.0f, 30.0f, 1.0f, 2.0f, 3.0f, 4}},
+        {"camera.setPos 1 2 3 370 -120", true, {10.0f, -89.0f, 1.0f, 2.0f, 3.0f, 4}},
+        {"camera.setPos 1 2 3 1e30 95", true, {std::fmod(1e30f, 360.0f), 89.0f, 1.0f, 2.0f, 3.0f, 4}},
+        {"camera.setPos", false, start},
+        {"camera.setPos 1 2", false, start},
+        {"camera.setPos 1 2 3 4 5 6", false, start},
+        {"camera.setPos 1 two 3", false, start},
+        {"camera.setPos 1 2 3x", false, start},
+        {"camera.setPos 1 2 3 nan", false, start},
+        {"camera.setPos 1 2 1e40", false, start},
+    };
+    Application& app = TheAppWithWindow();
+    for (const Row& r : rows) {
+        app.camera = start;
+        app.console.lines.clear();
+        Execute(app, r.line);
+        const Camera& c = app.camera;
+        EXPECT_EQ(LastOutput(app.console, Error), r.ok ? "(none)" : usage) << r.line;
+        EXPECT_EQ(c.x, r.want.x) << r.line;
+        EXPECT_EQ(c.y, r.want.y) << r.line;
+        EXPECT_EQ(c.z, r.want.z) << r.line;
+        EXPECT_FLOAT_EQ(c.yaw, r.want.yaw) << r.line;
+        EXPECT_EQ(c.pitch, r.want.pitch) << r.line;
+        EXPECT_EQ(c.speed, 4) << r.line;
+    }
+    Execute(app, "camera.setPos 12.5 -3 7");
+    EXPECT_EQ(Execute(app, "camera.getPos"), "Camera Pos: (12.50, -3.00, 7.00)");
+}
+
+TEST(Lod, HudText)
+{
+    struct Row { double ms; int triangles; const char* text; };
+    const Row rows[] = {
+        {16.4, 51234, "61 fps  16.4 ms  51234 tris"},
+        {1000.0 / 60, 0, "60 fps  16.7 ms  0 tris"},
+        {250.0, 524288, "4 fps  250.0 ms  524288 tris"},
+        {0.0, 7, "0 fps  0.0 ms  7 tris"},
+    };
+    for (const Row& r : rows) {
+        char text[64];
+        FormatHudFps(text, sizeof(text), r.ms, r.triangles);
+        EXPECT_STREQ(text, r.text);
+    }
+}
+
+// The first figure after one frame, then the average of each half second.
+TEST(Lod, HudFrameClockAveragesHalfSeconds)
+{
+    FrameClock clock;
+    TickFrameClock(clock, 100.0);
+    EXPECT_EQ(clock.shownMs, 0.0);
+    TickFrameClock(clock, 100.04);
+    EXPECT_NEAR(clock.shownMs, 40.0, 1e-6);
+    double t = 100.04;
+    for (int i = 0; i < 16; i++) { // 0.48 s at 30 ms: not yet half a second
+        t += 0.03;
+        TickFrameClock(clock, t);
+    }
+    EXPECT_NEAR(clock.shownMs, 40.0, 1e-6);
+    t += 0.03;
+    TickFrameClock(clock, t);
+    EXPECT_NEAR(clock.shownMs, 30.0, 1e-6);
+    for (int i = 0; i < 60; i++) {
+        t += 0.01;
+        TickFrameClock(clock, t);
+    }
+    EXPECT_NEAR(clock.shownMs, 10.0, 1e-6);
+}
+
+// Looking at the empty sky: the line shows at the top-right only with
+// hud.fps 1, in white, under the console when it is open.
+TEST(Lod, HudDrawnTopRight)
+{
+    Application& app = RoughApp();
+    app.PlaceCameraAboveCentre();
+    app.camera.pitch = 89.0f;
+    const auto lit = [](const std::vector<unsigned char>& rgb, int x0, int x1, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; y++)
+            for (int x = x0; x < x1; x++)
+                n += rgb[((size_t)y * kWindowWidth + x) * 3] > 200;
+        return n;
+    };
+    for (int hud : {0, 1}) {
+        *app.hudFps = hud;
+        StripFrame(app);
+        const std::vector<unsigned char> rgb = StripFrame(app);
+        const int topRight = lit(rgb, kWindowWidth - 300, kWindowWidth, kWindowHeight - 24, kWindowHeight);
+        const int elsewhere = lit(rgb, 0, kWindowWidth, 0, kWindowHeight) - topRight;
+        EXPECT_EQ(topRight > 50, hud == 1) << "hud.fps " << hud;
+        EXPECT_EQ(elsewhere, 0) << "hud.fps " << hud;
+    }
+    *app.hudFps = 0;
+}

@@ -1,0 +1,245 @@
+// Terrains of other sizes and from files, from the console: terrain.size and
+// its refusals, terrain.generate at a size and with heights that are not
+// finite, terrain.import's line, info and camera, and its errors, each of
+// which leaves the terrain exactly as it was.
+#include "tests/app/AppFixture.h"
+#include "tests/common/TestFiles.h"
+#include "tests/terrain/TerrainTestUtil.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+
+using ConsoleVars::CVarValue;
+
+namespace {
+
+// Esri ASCII grid, 10 m cells, of 100 + 10 r + c (NODATA_value -9999).
+std::string AscGrid(int w, int h, bool allVoid = false, int rowsWritten = -1)
+{
+    std::string text = "ncols " + std::to_string(w) + "\nnrows " + std::to_string(h) +
+                       "\nxllcorner 1000\nyllcorner 2000\ncellsize 10\nNODATA_value -9999\n";
+    for (int r = 0; r < (rowsWritten < 0 ? h : rowsWritten); r++) {
+        for (int c = 0; c < w; c++)
+            text += (allVoid ? std::string("-9999") : std::to_string(100 + 10 * r + c)) + " ";
+        text += "\n";
+    }
+    return text;
+}
+
+// Everything an import or generation must leave alone when it fails.
+struct Snapshot {
+    std::string info, png;
+    float cameraX, cameraY, cameraZ;
+    std::vector<std::pair<int, int>> marks;
+    unsigned int revision;
+    int size;
+    float verticalScale;
+
+    static Snapshot Of(Application& app)
+    {
+        Snapshot s;
+        s.info = Execute(app, "terrain.info");
+        Execute(app, "terrain.export snapshot.png");
+        s.png = ReadFile("snapshot.png");
+        s.cameraX = app.camera.x, s.cameraY = app.camera.y, s.cameraZ = app.camera.z;
+        s.marks = ActiveSamples(app.terrain);
+        s.revision = app.terrain.revision;
+        s.size = *app.terrainSize;
+        s.verticalScale = *app.verticalScale;
+        return s;
+    }
+    void ExpectSame(const Snapshot& other, const std::string& what) const
+    {
+        EXPECT_EQ(info, other.info) << what;
+        EXPECT_TRUE(png == other.png) << what << ": the exported heightmap changed";
+        EXPECT_EQ(cameraX, other.cameraX) << what;
+        EXPECT_EQ(cameraY, other.cameraY) << what;
+        EXPECT_EQ(cameraZ, other.cameraZ) << what;
+        EXPECT_TRUE(marks == other.marks) << what << ": the marks changed";
+        EXPECT_EQ(revision, other.revision) << what;
+        EXPECT_EQ(size, other.size) << what;
+        EXPECT_EQ(verticalScale, other.verticalScale) << what;
+    }
+};
+
+} // namespace
+
+// Any value but the six sizes is refused with one Error line, from the
+// console and from a variable file alike, and the last size stays.
+TEST(TerrainImport, SizeKeepsItsValueOnOtherValues)
+{
+    Application& app = TheApp();
+    const char* error = "terrain.size must be 129, 257, 513, 1025, 2049 or 4097";
+    Execute(app, "terrain.size = 257");
+    EXPECT_EQ(*app.terrainSize, 257);
+    for (const char* value : {"1000", "0", "-513", "4096", "8193", "128"}) {
+        app.console.lines.clear();
+        Execute(app, std::string("terrain.size = ") + value);
+        EXPECT_EQ(LastOutput(app.console, Error), error) << value;
+        EXPECT_EQ(*app.terrainSize, 257) << value;
+    }
+    Execute(app, "save size.xml terrain.size");
+    std::string file = ReadFile("size.xml");
+    const size_t at = file.find("257");
+    ASSERT_NE(at, std::string::npos) << file;
+    WriteFile("size.xml", file.replace(at, 3, "999"));
+    app.console.lines.clear();
+    Execute(app, "load size.xml");
+    EXPECT_EQ(LastOutput(app.console, Error), error);
+    EXPECT_EQ(*app.terrainSize, 257);
+    Execute(app, "terrain.size = 513");
+}
+
+// terrain.generate makes a terrain of terrain.size samples with the same
+// rules and its own marks; at an unchanged size the marks stay.
+TEST(TerrainImport, GenerateAtTheChosenSize)
+{
+    Application& app = TheApp();
+    Execute(app, "terrain.seed = 31");
+    for (int n : {129, 1025, 513}) {
+        Execute(app, "terrain.size = " + std::to_string(n));
+        Execute(app, "terrain.generate");
+        ASSERT_EQ(app.terrain.size, n);
+        Terrain reference(n);
+        reference.GenerateFromSeed(31, app.baseHeight, app.randScale, app.scaleDiv);
+        reference.Activate(0, 0, n - 1);
+        EXPECT_EQ(FirstDifference(app.terrain, reference, true), "") << n;
+        EXPECT_TRUE(ActiveSamples(app.terrain) == ActiveSamples(reference)) << n;
+        EXPECT_EQ(Execute(app, "terrain.info").rfind("Seed: 31  Size: " + std::to_string(n) + " x " +
+                                                         std::to_string(n) + "  Heights: ", 0),
+                  0u);
+        EXPECT_EQ(app.camera.y, app.terrain.At(n / 2, n / 2).height + 10.0f);
+        // Every export at the size: N x N samples, the mesh in units.
+        Execute(app, "terrain.export size.r16");
+        EXPECT_EQ(ReadFile("size.r16").size(), (size_t)n * n * 2) << n;
+        Execute(app, "terrain.export size.png");
+        EXPECT_EQ(ReadFile("size.png").substr(16, 8), std::string("\0\0", 2) + (char)(n >> 8) + (char)(n & 0xff) +
+                                                         std::string("\0\0", 2) + (char)(n >> 8) + (char)(n & 0xff))
+            << "PNG width and height " << n;
+        Execute(app, "terrain.export size.obj");
+        const std::string obj = ReadFile("size.obj");
+        float x, y, z, largest = 0.0f;
+        const float spacing = 512.0f / (n - 1);
+        bool onSamples = true;
+        const size_t normals = obj.find("vn ");
+        for (size_t at = obj.find("v "); at != std::string::npos && at < normals; at = obj.find("\nv ", at + 1)) {
+            ASSERT_EQ(sscanf(obj.c_str() + at + (obj[at] == '\n'), "v %f %f %f", &x, &y, &z), 3);
+            largest = std::max(largest, std::max(x, z));
+            onSamples = onSamples && x / spacing == std::floor(x / spacing) && z / spacing == std::floor(z / spacing);
+        }
+        EXPECT_EQ(largest, 512.0f) << n;
+        EXPECT_TRUE(onSamples) << n;
+    }
+    ClearMarks(app.terrain);
+    app.terrain.At(2, 2).active = true;
+    Execute(app, "terrain.seed = 32");
+    Execute(app, "terrain.generate");
+    EXPECT_EQ(ActiveSamples(app.terrain), (std::vector<std::pair<int, int>>{{2, 2}}));
+}
+
+// Heights that are not finite numbers are refused: the terrain, its marks
+// and the camera stay, and the export still writes the old heights.
+TEST(TerrainImport, GenerationWithHeightsThatAreNotFiniteIsRefused)
+{
+    Application& app = TheApp();
+    const Snapshot before = Snapshot::Of(app);
+    Execute(app, "terrain.scaleDiv = 0");
+    app.console.lines.clear();
+    Execute(app, "terrain.generate");
+    EXPECT_EQ(LastOutput(app.console, Error),
+              "Error: terrain.generate made heights that are not finite numbers (terrain.scaleDiv 0, "
+              "terrain.randScale 100, terrain.baseHeight 0); the terrain is unchanged.");
+    Snapshot::Of(app).ExpectSame(before, "scaleDiv 0");
+    EXPECT_EQ(Execute(app, "terrain.info").find("nan"), std::string::npos);
+    Execute(app, "terrain.scaleDiv = 2.5");
+}
+
+// The log line, terrain.info's File:, the camera above the data's centre,
+// and generation taking the seed back.
+TEST(TerrainImport, ImportLineInfoAndCamera)
+{
+    Application& app = TheApp();
+    WriteFile("grid.asc", AscGrid(5, 3));
+    EXPECT_EQ(Execute(app, "terrain.import grid.asc"),
+              "Imported \"grid.asc\": 5 x 3 samples, heights 100.00 .. 124.00 m, 0 voids filled; terrain 129 x 129");
+    ASSERT_EQ(app.terrain.size, 129);
+    EXPECT_EQ(Execute(app, "terrain.info").rfind("File: grid.asc  Size: 129 x 129  Heights: 1280.00 .. 1587.20  Polys: ", 0),
+              0u)
+        << Execute(app, "terrain.info");
+    // Data rows 0 .. 64, columns 0 .. 128: its centre is sample (32, 64).
+    EXPECT_EQ(app.camera.x, 0.0f);
+    EXPECT_EQ(app.camera.z, 32 * 4.0f - 256.0f);
+    EXPECT_EQ(app.camera.y, app.terrain.At(32, 64).height + 10.0f);
+    EXPECT_EQ(ActiveSamples(app.terrain), [&] {
+        Terrain fresh(129);
+        for (int i = 0; i < 129 * 129; i++)
+            fresh.grid[i].height = app.terrain.grid[i].height;
+        fresh.Activate(0, 0, 128);
+        return ActiveSamples(fresh);
+    }());
+
+    Execute(app, "terrain.verticalScale = 2");
+    Execute(app, "terrain.import grid.asc 257");
+    EXPECT_EQ(app.terrain.size, 257);
+    EXPECT_EQ(Execute(app, "terrain.info").rfind("File: grid.asc  Size: 257 x 257  Heights: 2560.00 .. 3174.40", 0), 0u);
+    Execute(app, "terrain.verticalScale = 1");
+
+    Execute(app, "terrain.seed = 8");
+    Execute(app, "terrain.size = 513");
+    Execute(app, "terrain.generate");
+    EXPECT_EQ(Execute(app, "terrain.info").rfind("Seed: 8  Size: 513 x 513", 0), 0u);
+}
+
+// Every failure is one Error line naming the file and the reason, and
+// changes nothing: terrain, marks, camera, variables, exported heights.
+TEST(TerrainImport, ErrorsLeaveEverythingAsItWas)
+{
+    struct Row { const char* line; const char* error; };
+    const Row rows[] = {
+        {"terrain.import", "Error: terrain.import needs a file name: terrain.import FILE [N]."},
+        {"terrain.import nosuch.tif", "Error: could not import \"nosuch.tif\": No such file or directory."},
+        {"terrain.import folder", "Error: could not import \"folder\": Is a directory."},
+        {"terrain.import notes.txt", "Error: could not import \"notes.txt\": not a raster that GDAL reads."},
+        {"terrain.import cut.asc", "Error: could not import \"cut.asc\": its samples could not be read (cut.asc, "
+                                   "band 1: IReadBlock failed at X offset 0, Y offset 1: cut.asc, band 1: File short, "
+                                   "can't read line 1)."},
+        {"terrain.import odd.r16", "Error: could not import \"odd.r16\": a length of 7 bytes is not a square of 16-bit samples."},
+        {"terrain.import huge.vrt", "Error: could not import \"huge.vrt\": its 2000000 x 2000000 samples need more memory than there is."},
+        {"terrain.import grid.asc 1000", "Error: could not import \"grid.asc\": N must be 129, 257, 513, 1025, 2049 or 4097."},
+        {"terrain.import grid.asc x", "Error: could not import \"grid.asc\": N must be 129, 257, 513, 1025, 2049 or 4097."},
+        {"terrain.import void.asc", "Error: could not import \"void.asc\": it has no valid sample."},
+    };
+    Application& app = TheApp();
+    ASSERT_EQ(mkdir("folder", 0755), 0);
+    WriteFile("notes.txt", "not elevation data\n");
+    WriteFile("cut.asc", AscGrid(5, 3, false, 1));
+    WriteFile("odd.r16", "1234567");
+    // A GDAL virtual raster claims any size in a few bytes.
+    WriteFile("huge.vrt", "<VRTDataset rasterXSize=\"2000000\" rasterYSize=\"2000000\">"
+                          "<VRTRasterBand dataType=\"Int16\" band=\"1\"><SimpleSource>"
+                          "<SourceFilename relativeToVRT=\"1\">grid.asc</SourceFilename>"
+                          "<SourceBand>1</SourceBand></SimpleSource></VRTRasterBand></VRTDataset>\n");
+    WriteFile("grid.asc", AscGrid(5, 3));
+    WriteFile("void.asc", AscGrid(5, 3, true));
+    Execute(app, "terrain.seed = 12");
+    Execute(app, "terrain.generate");
+    const Snapshot before = Snapshot::Of(app);
+    for (const Row& r : rows) {
+        app.console.lines.clear();
+        Execute(app, r.line);
+        EXPECT_EQ(LastOutput(app.console, Error), r.error);
+        EXPECT_EQ(LastOutput(app.console, Log), "(none)") << r.line;
+        Snapshot::Of(app).ExpectSame(before, r.line);
+    }
+    // Heights beyond a float at this vertical scale.
+    Execute(app, "terrain.verticalScale = 1e37");
+    app.console.lines.clear();
+    Execute(app, "terrain.import grid.asc");
+    EXPECT_EQ(LastOutput(app.console, Error),
+              "Error: could not import \"grid.asc\": its heights are not all finite numbers at this terrain.verticalScale.");
+    Execute(app, "terrain.verticalScale = 1");
+    Snapshot::Of(app).ExpectSame(before, "verticalScale 1e37");
+}
