@@ -19,7 +19,9 @@ static bool Noop(std::vector<std::string>*) { return true; }
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     console = new DropConsole(); // never destroyed: its destructor would write files
-    // A viewport makes the console count as initialised: no GL, no files read.
+    // Initialised as far as the lines care: no GL, no files read, and the
+    // built-in commands left out (only those registered below are wanted).
+    console->bInitialised = true;
     console->viewport[2] = 1024;
     console->viewport[3] = 768;
     RegisterCVar<int>("i", 5);
