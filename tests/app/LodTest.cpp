@@ -2,6 +2,7 @@
 // cracks seen from above, few pixels changed at one pixel of error; its
 // counts in polyCount; the new names, camera.setPos and hud.fps.
 #include "tests/app/AppFixture.h"
+#include "tests/common/TestWindow.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -15,11 +16,13 @@ using ConsoleVars::GetTrie;
 namespace {
 
 // The terrain the comparisons use: rough, so that chunks of every level and
-// large errors meet.
-Application& RoughApp()
+// large errors meet; `size` samples a side.
+Application& RoughApp(int size = 513)
 {
     Application& app = TheAppWithWindow();
-    app.terrain.GenerateFromSeed(4242u, 0.0f, 100.0f, 2.0f);
+    Terrain rough(size);
+    rough.GenerateFromSeed(4242u, 0.0f, 100.0f, 2.0f);
+    app.terrain.TakeTerrain(rough);
     app.wireframe = false;
     app.drawNormals = false;
     app.lighting = true;
@@ -33,9 +36,7 @@ Application& RoughApp()
 std::vector<unsigned char> FrontRgb()
 {
     std::vector<unsigned char> rgb((size_t)kWindowWidth * kWindowHeight * 3);
-    glReadBuffer(GL_FRONT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWindowWidth, kWindowHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    ReadShownPixels(0, 0, kWindowWidth, kWindowHeight, rgb.data());
     return rgb;
 }
 
@@ -66,11 +67,12 @@ bool Clear(const unsigned char* p) { return p[0] == 0 && p[1] == 0 && p[2] == 0;
 
 } // namespace
 
-// Straight down on the whole terrain at 8 pixels of error: every pixel the
-// strips cover, the chunks cover too (a crack would show the clear colour).
+// Straight down on a whole 1025 x 1025 terrain at 8 pixels of error: every
+// pixel the strips cover, the chunks cover too (a crack would show the clear
+// colour).
 TEST(Lod, NoCracksFromAbove)
 {
-    Application& app = RoughApp();
+    Application& app = RoughApp(1025);
     app.camera = Camera{0.0f, -89.0f, 0.0f, 700.0f, 0.0f, 1};
     const std::vector<unsigned char> strips = StripFrame(app);
     const int stripTriangles = app.polyCount;
