@@ -18,6 +18,7 @@
 // Every iteration ends with glFinish, so the drawing is timed, not queued.
 // The memory benchmarks run first, and measure once per process: the C
 // library keeps what it once held, so a repetition would measure nothing.
+#include "bench/ResidentMemory.h"
 #include "console/DropConsole.h"
 #include "tests/common/TestWindow.h"
 
@@ -104,18 +105,6 @@ static void BM_FrameConsoleOpenEmpty(benchmark::State& state)
 static void BM_FrameConsoleOpen(benchmark::State& state)
 {
     DrawOpen(state, BenchConsole());
-}
-
-static double ResidentMB()
-{
-    long pages = 0, resident = 0;
-    FILE* statm = fopen("/proc/self/statm", "r");
-    if (!statm)
-        return 0;
-    if (fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-        resident = 0;
-    fclose(statm);
-    return resident * 4096.0 / (1024 * 1024);
 }
 
 static void OpenFrames(DropConsole& console, int frames)

@@ -31,6 +31,7 @@
 // from the start-up camera, with the allocator's thresholds fixed (see BenchApp). Every iteration ends with glFinish, so the
 // drawing is timed, not queued. scripts/bench prints the ratios.
 #define GL_GLEXT_PROTOTYPES
+#include "bench/ResidentMemory.h"
 #include "app/Application.h"
 #include "terrain/QuadWalk.h"
 #include "terrain/VertexColor.h"
@@ -254,18 +255,6 @@ static Application& ConsoleApp(bool open, bool full)
     else
         con.lines.clear();
     return app;
-}
-
-static double ResidentMB()
-{
-    long pages = 0, resident = 0;
-    FILE* statm = fopen("/proc/self/statm", "r");
-    if (!statm)
-        return 0;
-    if (fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-        resident = 0;
-    fclose(statm);
-    return resident * 4096.0 / (1024 * 1024);
 }
 
 static void BM_ConsoleMemory(benchmark::State& state)

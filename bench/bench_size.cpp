@@ -4,6 +4,7 @@
 // terrain (quadtree path, then the strip path's buffer on top).
 //   build/bench/bench_size       (the viewer benchmark needs a display: Xvfb)
 // scripts/bench prints the ratio and the figures from the medians.
+#include "bench/ResidentMemory.h"
 #include "app/Application.h"
 #include "terrain/Import.h"
 
@@ -61,18 +62,6 @@ void BM_ImportSrtm(benchmark::State& state)
     state.counters["resampleMs"] = sum.resampleSeconds * ms;
     state.counters["normalsMs"] = sum.normalsSeconds * ms;
     state.counters["activateMs"] = sum.activateSeconds * ms;
-}
-
-double ResidentMB()
-{
-    long pages = 0, resident = 0;
-    FILE* statm = fopen("/proc/self/statm", "r");
-    if (!statm)
-        return 0;
-    if (fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-        resident = 0;
-    fclose(statm);
-    return resident * 4096.0 / (1024 * 1024);
 }
 
 // The viewer as the user gets it: terrain.size = 4097, terrain.generate, a
