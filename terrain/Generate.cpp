@@ -263,6 +263,7 @@ bool Terrain::GenerateFromSeed(unsigned int seed, float baseHeight, float randSc
     WriteRow(0);
     normalsValid = true;
     this->seed = seed;
+    datum = TerrainDatum{}; // no longer an import's
     Changed();
     return true;
 }

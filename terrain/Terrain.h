@@ -11,7 +11,9 @@
 //   QuadWalk.h    the fans of the adaptive mesh, shared by drawing and export
 //   Export.h      heightmap (16-bit PNG, raw) and mesh (OBJ) files, in memory
 //   Png.h         PNG encoding (libpng)
-//   VertexColor.h the colour every drawing path gives a vertex
+//   VertexColor.h the colour every drawing path gives a vertex from its normal
+//   TerrainColors.h colours prepared per vertex: elevation palettes, grey relief
+//   Palette.h     colour ramps and their files
 //   Import.h      elevation files read into a new terrain (its own library:
 //                 GDAL is the viewer's dependency, not this one's)
 //
@@ -26,6 +28,7 @@
 #include "terrain/VertexColor.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 struct TerrainVertex {
@@ -46,6 +49,21 @@ struct FanRecording {
     std::vector<MeshVertex> vertices;
     std::vector<int> first, count;
     int triangles; // as DrawQuad counts them
+};
+
+// What the heights and positions stand for, so that colours and coordinates
+// can speak the data's own language. A generated terrain's are its units.
+struct TerrainDatum {
+    // The data's value of a height: height * dataPerUnit + dataOffset (metres
+    // for georeferenced data, whatever terrain.verticalScale).
+    double dataPerUnit = 1.0, dataOffset = 0.0;
+    bool georeferenced = false; // heights and cells are metres
+    double metresPerUnit = 0.0; // across the ground; 0 when not georeferenced
+    // Latitude and longitude are known: those of sample (0, 0) and their
+    // change per unit along x (longitude) and z (latitude).
+    bool geographic = false;
+    double longitude0 = 0.0, latitude0 = 0.0, longitudePerUnit = 0.0, latitudePerUnit = 0.0;
+    int dataColumns = 0, dataRows = 0; // samples the data covers from column and row 0; 0: all
 };
 
 const int kDefaultGridSize = 513; // samples per side of the start-up terrain
@@ -87,6 +105,10 @@ public:
     // geometry prepared from the grid can tell it is out of date. Code that
     // writes `grid` directly calls Changed afterwards.
     unsigned int revision;
+    // Prepared colours, one 0xBBGGRR per sample, row by row; empty: every
+    // vertex takes VertexColor of its normal. Written by ComputeColors.
+    std::vector<uint32_t> colors;
+    TerrainDatum datum; // set by import; generation puts back a generated terrain's
 
     // A flat grid of n x n samples (default kDefaultGridSize), no marks.
     // n must be one of kGridSizes; check MemoryAllows(TerrainBytes(n)) first.
@@ -99,15 +121,27 @@ public:
 
     TerrainVertex& At(int row, int column) { return grid[(size_t)row * size + column]; }
     void Changed() { revision++; }
-    // Sample (row, column) as every drawing sends it: normal, VertexColor, position.
+    // Sample (row, column) as every drawing sends it: normal, colour (prepared,
+    // or VertexColor), position.
     MeshVertex MeshVertexAt(int column, int row) const
     {
-        const TerrainVertex& v = At(row, column);
+        const size_t i = (size_t)row * size + column;
+        const TerrainVertex& v = grid[i];
         const Vec3& n = v.normal;
-        const Vec3 color = VertexColor(n);
+        Vec3 color;
+        if (colors.empty()) {
+            color = VertexColor(n);
+        } else {
+            const uint32_t c = colors[i];
+            const float k = 1.0f / 255.0f;
+            color = Vec3{(c & 0xff) * k, (c >> 8 & 0xff) * k, (c >> 16 & 0xff) * k};
+        }
         return MeshVertex{n.x, n.y, n.z, color.x, color.y, color.z,
                           column * spacing, v.height, row * spacing};
     }
+    // The samples the data covers from row and column 0 (all of a generated terrain).
+    int DataColumns() const { return datum.dataColumns > 0 ? datum.dataColumns : size; }
+    int DataRows() const { return datum.dataRows > 0 ? datum.dataRows : size; }
     const TerrainVertex& At(int row, int column) const { return grid[(size_t)row * size + column]; }
 
     // Diamond-square from a generator seeded with the time in seconds, then
