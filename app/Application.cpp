@@ -36,7 +36,8 @@ Application::Application()
       replayPrepared(true),
       keyForward(false), keyLeft(false), keyBack(false), keyRight(false),
       terrainSeed(nullptr), terrainSize(nullptr), verticalScale(nullptr),
-      lodMode(nullptr), pixelError(nullptr), hudFps(nullptr)
+      lodMode(nullptr), pixelError(nullptr), hudFps(nullptr),
+      colorMode(nullptr), sky(nullptr), fog(nullptr), hudPosition(nullptr), paletteSerial(0)
 {
     if (!CurrentApplication)
         CurrentApplication = this;
@@ -50,6 +51,7 @@ Application::Application()
     RegisterTerrainImportNames();
     RegisterViewNames(*this);
     RegisterInputCommands(console);
+    RegisterLookNames(*this);
     terrain.Generate(baseHeight, randScale, scaleDiv);
     terrain.Activate(0, 0, terrain.size - 1);
     PlaceCameraAboveCentre();

@@ -107,6 +107,7 @@ bool ParsePalette(const std::string& text, Palette& palette, int& line, std::str
             read.stops.push_back(stop);
     }
     if (read.stops.empty()) {
+        line = line > 0 ? line : 1;
         reason = "the file ends without a colour stop";
         return false;
     }
