@@ -75,13 +75,11 @@ void Application::FitCamera()
     const float width = (t.DataColumns() - 1) * t.spacing, depth = (t.DataRows() - 1) * t.spacing;
     const float radius = 0.5f * std::sqrt(width * width + depth * depth + (high - low) * (high - low));
     const float distance = 2.0f * std::max(radius, 1.0f);
-    const float pitch = -30.0f;
     camera.yaw = 270.0f; // towards -z: north, where row 0 lies
-    camera.pitch = pitch;
-    const Vec3 view = camera.Direction(0.0f, 0.0f);
-    camera.x = 0.5f * width - kTerrainDrawOffset - view.x * distance;
-    camera.y = 0.5f * (low + high) - view.y * distance;
-    camera.z = 0.5f * depth - kTerrainDrawOffset - view.z * distance;
+    camera.pitch = -30.0f;
+    camera.x = 0.5f * width - kTerrainDrawOffset;
+    camera.y = 0.5f * (low + high) + 0.5f * distance;          // sin 30
+    camera.z = 0.5f * depth - kTerrainDrawOffset + 0.8660254f * distance; // cos 30
 }
 
 bool CameraFitCommand(std::vector<std::string>*)
