@@ -2,7 +2,7 @@
 // "sky", "fog" (and after them "camera.where", "hud.position", "camera.fit",
 // Where.cpp). Colours are prepared on the terrain by RefreshColors when it,
 // the mode or the palette changed, never per frame; the sky is a dome of a
-// few hundred vertices around the camera, drawn first with no depth; the fog
+// few hundred vertices around the camera, drawn behind everything; the fog
 // is OpenGL's linear fog towards the sky's horizon colour.
 #include "app/Application.h"
 
@@ -73,15 +73,8 @@ void Application::RefreshColors()
     p.mode = mode;
     p.paletteSerial = paletteSerial;
     // Normal colours are computed as drawn: nothing to prepare or to mark changed.
-    if (mode != 0 || !terrain.colors.empty()) {
-        const Palette* file = palette.stops.empty() ? nullptr : &palette;
-        if (!ComputeColors(terrain, (ColorMode)mode, file)) {
-            if (CurrentConsole)
-                CurrentConsole->PrintError("Error: not enough memory for the terrain's colours; "
-                                           "terrain.colors is 0.");
-            *colorMode = p.mode = 0;
-        }
-    }
+    if (mode != 0 || terrain.tint.mode != ColorMode::Normals)
+        ComputeColors(terrain, (ColorMode)mode, palette.stops.empty() ? nullptr : &palette);
     p.revision = terrain.revision;
 }
 
@@ -109,16 +102,21 @@ static void SkyVertex(float elevation, int segment)
                radius * std::cos(elevation * k) * std::sin(heading));
 }
 
+// Drawn after the terrain at the far end of the depth range, so only the
+// pixels the terrain left are filled (under a software renderer a filled
+// pixel costs as much as any).
 void Application::DrawSky()
 {
-    glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT | GL_CURRENT_BIT);
+    glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT | GL_CURRENT_BIT | GL_VIEWPORT_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthRange(1.0, 1.0);
     glDepthMask(GL_FALSE);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glPushMatrix();
-    glTranslatef(camera.x, camera.y, camera.z);
+    glPushMatrix(); // the frame's view has the terrain's offset: the dome goes round the camera
+    glTranslatef(camera.x + kTerrainDrawOffset, camera.y, camera.z + kTerrainDrawOffset);
     const int rings = sizeof(kSkyRings) / sizeof(kSkyRings[0]);
     for (int i = 0; i + 1 < rings; i++) {
         glBegin(GL_TRIANGLE_STRIP);

@@ -1,6 +1,6 @@
-// RenderFrame: colours brought up to date, the sky, view from the camera,
-// terrain (quadtree fans, full-grid strips, or the chunks of terrain.lod 1 in
-// LodRender.cpp) under the fog, the optional normals overlay, the OpenGL
+// RenderFrame: colours brought up to date, view from the camera, terrain
+// (quadtree fans, full-grid strips, or the chunks of terrain.lod 1 in
+// LodRender.cpp) under the fog, the optional normals overlay, the sky, the OpenGL
 // error check, hud.fps and hud.position, the console on top,
 // screenshots asked for, and the buffer swap. Allocates nothing and
 // looks nothing up (unless a screenshot is saved).
@@ -213,8 +213,6 @@ void Application::RenderFrame()
     gluLookAt(camera.x, camera.y, camera.z,
               camera.x + view.x, camera.y + view.y, camera.z + view.z,
               up.x, 1.0, up.z);
-    if (skyOn)
-        DrawSky();
     glTranslatef(-kTerrainDrawOffset, 0.0f, -kTerrainDrawOffset);
 
     polyCount = 0;
@@ -229,6 +227,8 @@ void Application::RenderFrame()
     if (drawNormals)
         DrawNormalsOverlay();
     EndFog();
+    if (skyOn)
+        DrawSky(); // after the terrain: only the pixels it left are filled
 
     const GLenum err = glGetError();
     if (err != GL_NO_ERROR) {

@@ -58,7 +58,6 @@ void Terrain::TakeTerrain(Terrain& other)
     std::swap(normalsValid, other.normalsValid);
     std::swap(seed, other.seed);
     std::swap(activatePeakFrames, other.activatePeakFrames);
-    colors.swap(other.colors);
     std::swap(datum, other.datum);
     countsTaken = false;
     quadPolyCount = 0;

@@ -12,7 +12,7 @@
 //   Export.h      heightmap (16-bit PNG, raw) and mesh (OBJ) files, in memory
 //   Png.h         PNG encoding (libpng)
 //   VertexColor.h the colour every drawing path gives a vertex from its normal
-//   TerrainColors.h colours prepared per vertex: elevation palettes, grey relief
+//   TerrainColors.h the tint of terrain.colors: elevation palettes, grey relief
 //   Palette.h     colour ramps and their files
 //   Import.h      elevation files read into a new terrain (its own library:
 //                 GDAL is the viewer's dependency, not this one's)
@@ -28,7 +28,6 @@
 #include "terrain/VertexColor.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <vector>
 
 struct TerrainVertex {
@@ -105,9 +104,9 @@ public:
     // geometry prepared from the grid can tell it is out of date. Code that
     // writes `grid` directly calls Changed afterwards.
     unsigned int revision;
-    // Prepared colours, one 0xBBGGRR per sample, row by row; empty: every
-    // vertex takes VertexColor of its normal. Written by ComputeColors.
-    std::vector<uint32_t> colors;
+    // How vertices are coloured when not from their normals (terrain.colors);
+    // set by ComputeColors, which the viewer calls after every change.
+    VertexTint tint;
     TerrainDatum datum; // set by import; generation puts back a generated terrain's
 
     // A flat grid of n x n samples (default kDefaultGridSize), no marks.
@@ -121,21 +120,14 @@ public:
 
     TerrainVertex& At(int row, int column) { return grid[(size_t)row * size + column]; }
     void Changed() { revision++; }
-    // Sample (row, column) as every drawing sends it: normal, colour (prepared,
-    // or VertexColor), position.
+    // Sample (row, column) as every drawing sends it: normal, colour (the
+    // tint's, or VertexColor), position.
     MeshVertex MeshVertexAt(int column, int row) const
     {
         const size_t i = (size_t)row * size + column;
         const TerrainVertex& v = grid[i];
         const Vec3& n = v.normal;
-        Vec3 color;
-        if (colors.empty()) {
-            color = VertexColor(n);
-        } else {
-            const uint32_t c = colors[i];
-            const float k = 1.0f / 255.0f;
-            color = Vec3{(c & 0xff) * k, (c >> 8 & 0xff) * k, (c >> 16 & 0xff) * k};
-        }
+        const Vec3 color = tint.mode == ColorMode::Normals ? VertexColor(n) : TintColor(tint, v.height, n);
         return MeshVertex{n.x, n.y, n.z, color.x, color.y, color.z,
                           column * spacing, v.height, row * spacing};
     }

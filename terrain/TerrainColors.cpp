@@ -1,7 +1,7 @@
-// ComputeColors: the colours of terrain.colors, prepared once per change of
-// the terrain. A ramp is sampled into a table over the data's height range,
-// so that each sample costs a table look-up rather than a search of the
-// stops: at 513 x 513 the colours are a small part of a generation.
+// ComputeColors: the tint of terrain.colors. The ramp is
+// sampled into a table over the data's height range once per change, so a
+// vertex costs a table look-up rather than a search of the stops, and the
+// colours are made as the geometry is prepared, never in a pass of their own.
 #include "terrain/TerrainColors.h"
 
 #include <algorithm>
@@ -17,79 +17,26 @@ uint32_t Pack(const float rgb[3])
     return Byte(rgb[0]) | Byte(rgb[1]) << 8 | Byte(rgb[2]) << 16;
 }
 
-// Lowest and highest data value of the samples the data covers.
-void DataRange(const Terrain& t, double& low, double& high)
+struct Range {
+    float low, high;
+};
+
+// Lowest and highest height (units) of the samples the data covers. Not
+// inlined: inside ComputeColors GCC keeps the two in memory, and the loop
+// runs at a store and a load per sample, five times slower.
+__attribute__((noinline)) Range DataRange(const Terrain& t)
 {
     float lo = t.grid[0].height, hi = lo;
-    for (int r = 0; r < t.DataRows(); r++) {
+    const int rows = t.DataRows(), columns = t.DataColumns();
+    for (int r = 0; r < rows; r++) {
         const TerrainVertex* row = &t.At(r, 0);
-        for (int c = 0; c < t.DataColumns(); c++) {
-            lo = std::min(lo, row[c].height);
-            hi = std::max(hi, row[c].height);
+        for (int c = 0; c < columns; c++) {
+            const float h = row[c].height;
+            lo = h < lo ? h : lo;
+            hi = h > hi ? h : hi;
         }
     }
-    low = lo * t.datum.dataPerUnit + t.datum.dataOffset;
-    high = hi * t.datum.dataPerUnit + t.datum.dataOffset;
-}
-
-// The ramp over data low .. high in kRampEntries steps, as a table of packed colours.
-void RampTable(const std::vector<RampStop>& ramp, double low, double high, uint32_t* table)
-{
-    for (int i = 0; i < kRampEntries; i++) {
-        float rgb[3];
-        RampColor(ramp, low + (high - low) * i / (kRampEntries - 1), rgb);
-        table[i] = Pack(rgb);
-    }
-}
-
-const float kRock[3] = {0.50f, 0.47f, 0.44f};
-const float kWater[3] = {0.16f, 0.36f, 0.62f};
-
-// Rock fades in between these slopes (tangents of 36 and 44 degrees), so a
-// ridge's edge is not a hard line of single vertices.
-const float kRockFrom = 0.7265f, kRockTo = 0.9657f;
-
-uint32_t Mix(uint32_t packed, const float other[3], float t)
-{
-    float rgb[3];
-    for (int k = 0; k < 3; k++)
-        rgb[k] = (packed >> (8 * k) & 0xff) / 255.0f * (1.0f - t) + other[k] * t;
-    return Pack(rgb);
-}
-
-void TintSamples(Terrain& t, const std::vector<RampStop>& ramp, double low, double high, bool builtin)
-{
-    uint32_t table[kRampEntries];
-    RampTable(ramp, low, high, table);
-    const TerrainDatum& d = t.datum;
-    // The table's index from a height in units, without converting each one.
-    const double heightLow = (low - d.dataOffset) / d.dataPerUnit;
-    const float toIndex = high > low ? (float)((kRampEntries - 1) / ((high - low) / d.dataPerUnit)) : 0.0f;
-    const float base = (float)heightLow;
-    // Slopes in the data's proportions: terrain.verticalScale steepens only the picture.
-    const float trueScale = d.georeferenced && d.metresPerUnit > 0.0 ? (float)(d.dataPerUnit / d.metresPerUnit) : 1.0f;
-    const float from2 = kRockFrom * kRockFrom, scale2 = trueScale * trueScale;
-    const bool water = builtin && d.georeferenced;
-    const float seaHeight = (float)(-d.dataOffset / d.dataPerUnit);
-    const size_t count = t.grid.size();
-    uint32_t* out = t.colors.data();
-    for (size_t i = 0; i < count; i++) {
-        const TerrainVertex& v = t.grid[i];
-        int index = (int)((v.height - base) * toIndex + 0.5f);
-        index = std::min(std::max(index, 0), kRampEntries - 1);
-        uint32_t color = table[index];
-        if (builtin) {
-            const Vec3& n = v.normal;
-            const float across2 = (n.x * n.x + n.z * n.z) * scale2, up2 = n.y * n.y;
-            if (across2 > from2 * up2 || n.y <= 0.0f) {
-                const float slope = n.y > 0.0f ? std::sqrt(across2 / up2) : kRockTo;
-                color = Mix(color, kRock, std::min((slope - kRockFrom) / (kRockTo - kRockFrom), 1.0f));
-            }
-            if (water && v.height <= seaHeight)
-                color = Pack(kWater);
-        }
-        out[i] = color;
-    }
+    return Range{lo, hi};
 }
 
 } // namespace
@@ -116,27 +63,35 @@ const Palette& BuiltinPalette()
     return palette;
 }
 
-bool ComputeColors(Terrain& t, ColorMode mode, const Palette* palette)
+void ComputeColors(Terrain& t, ColorMode mode, const Palette* palette)
 {
     t.Changed();
-    if (mode == ColorMode::Normals) {
-        std::vector<uint32_t>().swap(t.colors);
-        return true;
+    VertexTint& tint = t.tint;
+    tint = VertexTint{};
+    tint.mode = mode;
+    if (mode != ColorMode::Elevation)
+        return;
+    const TerrainDatum& d = t.datum;
+    const Range range = DataRange(t);
+    const float low = range.low, high = range.high;
+    const double dataLow = low * d.dataPerUnit + d.dataOffset, dataHigh = high * d.dataPerUnit + d.dataOffset;
+    std::vector<RampStop> stops;
+    ResolvePalette(palette ? *palette : BuiltinPalette(), dataLow, dataHigh, stops);
+    tint.ramp.resize(kRampEntries);
+    for (int i = 0; i < kRampEntries; i++) {
+        float rgb[3];
+        RampColor(stops, dataLow + (dataHigh - dataLow) * i / (kRampEntries - 1), rgb);
+        tint.ramp[i] = Pack(rgb);
     }
-    if (t.colors.size() != t.grid.size()) {
-        std::vector<uint32_t>().swap(t.colors);
-        if (!MemoryAllows(t.grid.size() * sizeof(uint32_t)))
-            return false;
-        t.colors.resize(t.grid.size());
-    }
-    if (mode == ColorMode::Relief) {
-        std::fill(t.colors.begin(), t.colors.end(), 0xffffffu);
-        return true;
-    }
-    double low, high;
-    DataRange(t, low, high);
-    std::vector<RampStop> ramp;
-    ResolvePalette(palette ? *palette : BuiltinPalette(), low, high, ramp);
-    TintSamples(t, ramp, low, high, palette == nullptr);
-    return true;
+    tint.base = low;
+    tint.toIndex = high > low ? (kRampEntries - 1) / (high - low) : 0.0f;
+    if (palette)
+        return;
+    // Slopes in the data's proportions: terrain.verticalScale steepens only the picture.
+    const float scale = d.georeferenced && d.metresPerUnit > 0.0 ? (float)(d.dataPerUnit / d.metresPerUnit) : 1.0f;
+    tint.rock = true;
+    tint.rockFrom2 = kTintRockFrom * kTintRockFrom;
+    tint.slopeScale2 = scale * scale;
+    tint.water = d.georeferenced;
+    tint.seaHeight = (float)(-d.dataOffset / d.dataPerUnit);
 }

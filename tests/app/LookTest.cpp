@@ -196,7 +196,7 @@ TEST(Look, DefaultsDrawTheSamePixels)
         *app.colorMode = 0, *app.sky = 0, *app.fog = 0.0f, *app.hudPosition = 0;
         DrawFrame(app);
         EXPECT_TRUE(ShownFrame() == before) << (quad ? "quadtree" : "strips");
-        EXPECT_TRUE(app.terrain.colors.empty());
+        EXPECT_EQ(app.terrain.tint.mode, ColorMode::Normals);
     }
 }
 

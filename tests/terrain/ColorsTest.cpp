@@ -16,6 +16,13 @@ namespace {
 
 uint32_t Rgb(int r, int g, int b) { return (uint32_t)r | (uint32_t)g << 8 | (uint32_t)b << 16; }
 
+// The colour MeshVertexAt sends for sample i, as 0xBBGGRR.
+uint32_t ColorAt(const Terrain& t, size_t i)
+{
+    const MeshVertex v = t.MeshVertexAt((int)(i % t.size), (int)(i / t.size));
+    return Rgb((int)std::lround(v.r * 255), (int)std::lround(v.g * 255), (int)std::lround(v.b * 255));
+}
+
 // Heights by row: rows 0 .. n/2 - 1 at `low`, the rest at `high`, all normals up.
 void TwoLevels(Terrain& t, float low, float high)
 {
@@ -123,12 +130,12 @@ TEST(TerrainColors, FileRampOverTheDataRange)
     TwoLevels(*t, 10.0f, 30.0f);
     const Palette units = Parsed("0 0 0 0\n40 200 0 100\n");
     const Palette percent = Parsed("0% 0 0 0\n100% 200 0 100\n");
-    ASSERT_TRUE(ComputeColors(*t, ColorMode::Elevation, &units));
-    EXPECT_TRUE(Near(t->colors[0], Rgb(50, 0, 25)));
-    EXPECT_TRUE(Near(t->colors.back(), Rgb(150, 0, 75)));
-    ASSERT_TRUE(ComputeColors(*t, ColorMode::Elevation, &percent));
-    EXPECT_TRUE(Near(t->colors[0], Rgb(0, 0, 0)));
-    EXPECT_TRUE(Near(t->colors.back(), Rgb(200, 0, 100)));
+    ComputeColors(*t, ColorMode::Elevation, &units);
+    EXPECT_TRUE(Near(ColorAt(*t, 0), Rgb(50, 0, 25)));
+    EXPECT_TRUE(Near(ColorAt(*t, t->grid.size() - 1), Rgb(150, 0, 75)));
+    ComputeColors(*t, ColorMode::Elevation, &percent);
+    EXPECT_TRUE(Near(ColorAt(*t, 0), Rgb(0, 0, 0)));
+    EXPECT_TRUE(Near(ColorAt(*t, t->grid.size() - 1), Rgb(200, 0, 100)));
 
     // An import's datum: heights back to metres, and only the data's rows count.
     t->datum.dataPerUnit = 2.0;
@@ -136,13 +143,13 @@ TEST(TerrainColors, FileRampOverTheDataRange)
     t->datum.dataRows = t->size / 2 + 1; // the low rows and one high row
     for (int c = 0; c < t->size; c++)
         t->At(t->size - 1, c).height = 1000.0f; // beyond the data: ignored
-    ASSERT_TRUE(ComputeColors(*t, ColorMode::Elevation, &percent));
-    EXPECT_TRUE(Near(t->colors[0], Rgb(0, 0, 0)));
-    EXPECT_TRUE(Near(t->colors[(size_t)(t->size / 2) * t->size], Rgb(200, 0, 100)));
+    ComputeColors(*t, ColorMode::Elevation, &percent);
+    EXPECT_TRUE(Near(ColorAt(*t, 0), Rgb(0, 0, 0)));
+    EXPECT_TRUE(Near(ColorAt(*t, (size_t)(t->size / 2) * t->size), Rgb(200, 0, 100)));
     const Palette metres = Parsed("120 100 0 0\n160 200 0 0\n");
-    ASSERT_TRUE(ComputeColors(*t, ColorMode::Elevation, &metres)); // 10 units = 120 m, 30 = 160 m
-    EXPECT_TRUE(Near(t->colors[0], Rgb(100, 0, 0)));
-    EXPECT_TRUE(Near(t->colors[(size_t)(t->size / 2) * t->size], Rgb(200, 0, 0)));
+    ComputeColors(*t, ColorMode::Elevation, &metres); // 10 units = 120 m, 30 = 160 m
+    EXPECT_TRUE(Near(ColorAt(*t, 0), Rgb(100, 0, 0)));
+    EXPECT_TRUE(Near(ColorAt(*t, (size_t)(t->size / 2) * t->size), Rgb(200, 0, 0)));
 }
 
 // The built-in tint: low green, white at the top, rock on a steep slope in
@@ -157,35 +164,35 @@ TEST(TerrainColors, BuiltinTintRockWaterAndRelief)
     t->At(0, 0).normal = Vec3{s45, s45, 0};             // 45 degrees: rock
     t->At(0, 1).normal = Vec3{0.5f, 0.866f, 0};         // 30 degrees: not rock
     const uint32_t green = Rgb(84, 138, 70), white = Rgb(255, 255, 255), rock = Rgb(128, 120, 112);
-    ASSERT_TRUE(ComputeColors(*t, ColorMode::Elevation, nullptr));
-    EXPECT_TRUE(Near(t->colors[2], green));
-    EXPECT_TRUE(Near(t->colors.back(), white));
-    EXPECT_TRUE(Near(t->colors[0], rock));
-    EXPECT_TRUE(Near(t->colors[1], green));
+    ComputeColors(*t, ColorMode::Elevation, nullptr);
+    EXPECT_TRUE(Near(ColorAt(*t, 2), green));
+    EXPECT_TRUE(Near(ColorAt(*t, t->grid.size() - 1), white));
+    EXPECT_TRUE(Near(ColorAt(*t, 0), rock));
+    EXPECT_TRUE(Near(ColorAt(*t, 1), green));
 
     // Georeferenced, drawn at verticalScale 2: the same 45 degrees drawn is 26.6 true.
     t->datum.georeferenced = true;
     t->datum.metresPerUnit = 10.0;
     t->datum.dataPerUnit = 5.0;
     t->datum.dataOffset = -1.0; // height 0 is -1 m: water; 100 units is 499 m
-    ASSERT_TRUE(ComputeColors(*t, ColorMode::Elevation, nullptr));
-    EXPECT_TRUE(Near(t->colors[0], Rgb(41, 92, 158))) << "water wins over rock at sea level";
+    ComputeColors(*t, ColorMode::Elevation, nullptr);
+    EXPECT_TRUE(Near(ColorAt(*t, 0), Rgb(41, 92, 158))) << "water wins over rock at sea level";
     t->datum.dataOffset = 1.0;
-    ASSERT_TRUE(ComputeColors(*t, ColorMode::Elevation, nullptr));
-    EXPECT_TRUE(Near(t->colors[0], green)) << "26.6 degrees in the data is not rock";
-    EXPECT_TRUE(Near(t->colors.back(), white));
+    ComputeColors(*t, ColorMode::Elevation, nullptr);
+    EXPECT_TRUE(Near(ColorAt(*t, 0), green)) << "26.6 degrees in the data is not rock";
+    EXPECT_TRUE(Near(ColorAt(*t, t->grid.size() - 1), white));
 
-    ASSERT_TRUE(ComputeColors(*t, ColorMode::Relief, nullptr));
-    EXPECT_TRUE(Near(t->colors[0], white));
-    EXPECT_TRUE(Near(t->colors.back(), white));
+    ComputeColors(*t, ColorMode::Relief, nullptr);
+    EXPECT_TRUE(Near(ColorAt(*t, 0), white));
+    EXPECT_TRUE(Near(ColorAt(*t, t->grid.size() - 1), white));
     const unsigned int before = t->revision;
-    ASSERT_TRUE(ComputeColors(*t, ColorMode::Normals, nullptr));
-    EXPECT_TRUE(t->colors.empty());
+    ComputeColors(*t, ColorMode::Normals, nullptr);
+    EXPECT_NEAR(t->MeshVertexAt(0, 0).r, 0.5f, 1e-6) << "the normal's colour again";
     EXPECT_NE(t->revision, before) << "prepared geometry must see the change";
 }
 
-// MeshVertexAt sends the prepared colour; the OBJ's vertices carry it, and
-// without prepared colours the lines are as they always were.
+// MeshVertexAt sends the tint's colour; the OBJ's vertices carry it, and
+// without a tint the lines are as they always were.
 TEST(TerrainColors, DrawnAndExportedVertexColours)
 {
     auto t = NewTerrain();
@@ -195,7 +202,7 @@ TEST(TerrainColors, DrawnAndExportedVertexColours)
     const std::string plain = MeshObj(*t, mesh);
     EXPECT_EQ(plain.rfind("v 0 0 0\n", 0), 0u);
     const Palette p = Parsed("0 255 0 0\n100 0 0 255\n");
-    ASSERT_TRUE(ComputeColors(*t, ColorMode::Elevation, &p));
+    ComputeColors(*t, ColorMode::Elevation, &p);
     const MeshVertex v = t->MeshVertexAt(0, t->size - 1);
     EXPECT_EQ(v.r, 0.0f);
     EXPECT_EQ(v.b, 1.0f);
