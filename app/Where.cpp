@@ -2,6 +2,8 @@
 // line, the same text) and "camera.fit" (also the placement after an import).
 #include "app/Application.h"
 
+#include "terrain/TerrainColors.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -66,12 +68,8 @@ bool CameraWhereCommand(std::vector<std::string>*)
 void Application::FitCamera()
 {
     const Terrain& t = terrain;
-    float low = t.At(0, 0).height, high = low;
-    for (int r = 0; r < t.DataRows(); r++)
-        for (int c = 0; c < t.DataColumns(); c++) {
-            low = std::min(low, t.At(r, c).height);
-            high = std::max(high, t.At(r, c).height);
-        }
+    const DataHeights heights = DataHeightRange(t);
+    const float low = heights.low, high = heights.high;
     const float width = (t.DataColumns() - 1) * t.spacing, depth = (t.DataRows() - 1) * t.spacing;
     const float radius = 0.5f * std::sqrt(width * width + depth * depth + (high - low) * (high - low));
     const float distance = 2.0f * std::max(radius, 1.0f);

@@ -17,14 +17,11 @@ uint32_t Pack(const float rgb[3])
     return Byte(rgb[0]) | Byte(rgb[1]) << 8 | Byte(rgb[2]) << 16;
 }
 
-struct Range {
-    float low, high;
-};
+} // namespace
 
-// Lowest and highest height (units) of the samples the data covers. Not
-// inlined: inside ComputeColors GCC keeps the two in memory, and the loop
-// runs at a store and a load per sample, five times slower.
-__attribute__((noinline)) Range DataRange(const Terrain& t)
+// Not inlined: inside ComputeColors GCC keeps the two in memory, and the
+// loop runs at a store and a load per sample, five times slower.
+__attribute__((noinline)) DataHeights DataHeightRange(const Terrain& t)
 {
     float lo = t.grid[0].height, hi = lo;
     const int rows = t.DataRows(), columns = t.DataColumns();
@@ -36,10 +33,8 @@ __attribute__((noinline)) Range DataRange(const Terrain& t)
             hi = h > hi ? h : hi;
         }
     }
-    return Range{lo, hi};
+    return DataHeights{lo, hi};
 }
-
-} // namespace
 
 const Palette& BuiltinPalette()
 {
@@ -72,7 +67,7 @@ void ComputeColors(Terrain& t, ColorMode mode, const Palette* palette)
     if (mode != ColorMode::Elevation)
         return;
     const TerrainDatum& d = t.datum;
-    const Range range = DataRange(t);
+    const DataHeights range = DataHeightRange(t);
     const float low = range.low, high = range.high;
     const double dataLow = low * d.dataPerUnit + d.dataOffset, dataHigh = high * d.dataPerUnit + d.dataOffset;
     std::vector<RampStop> stops;

@@ -4,10 +4,16 @@
 //   ComputeColors    prepares Terrain::tint for a mode over the terrain's heights
 //   (TintColor, in VertexColor.h, gives one vertex's colour from the tint)
 //   BuiltinPalette   the built-in tint, as percentages of the height range
+//   DataHeightRange  the lowest and highest height of the samples the data covers
 #pragma once
 
 #include "terrain/Palette.h"
 #include "terrain/Terrain.h"
+
+struct DataHeights {
+    float low, high; // units
+};
+DataHeights DataHeightRange(const Terrain& terrain);
 
 // The built-in tint over the data's height range: low greens, tan and
 // brown, grey rock, white over the top tenth.
