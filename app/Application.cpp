@@ -65,14 +65,6 @@ void Application::PlaceCameraAboveCentre()
     camera.y = terrain.At(centre, centre).height + 10.0f;
 }
 
-void Application::PlaceCameraAbove(int row, int column)
-{
-    const float middle = kTerrainSpan * 0.5f;
-    camera.x = column * terrain.spacing - middle;
-    camera.z = row * terrain.spacing - middle;
-    camera.y = terrain.At(row, column).height + 10.0f;
-}
-
 // Without a display SDL falls back to a video driver that draws nowhere, and
 // the program would run unseen with no way to end it but a signal. That
 // counts as no window, unless the user asked for such a driver by name.

@@ -174,9 +174,6 @@ public:
     void SaveScreenshots();
     // Camera x = 0, z = 0, 10 units above the centre sample.
     void PlaceCameraAboveCentre();
-    // Camera 10 units above sample (row, column), x and z as the drawing
-    // places it (column and row 256 at x = 0, z = 0).
-    void PlaceCameraAbove(int row, int column);
 };
 
 // The application the commands act on: the first one constructed.

@@ -67,6 +67,7 @@ TEST(Look, FlatTerrainsTakeThePaletteColourInEveryPath)
     WriteFile("flat.asc", "ncols 5\nnrows 5\nxllcorner 1000\nyllcorner 2000\ncellsize 10\n"
                           "1500 1500 1500 1500 1500\n1500 1500 1500 1500 1500\n1500 1500 1500 1500 1500\n"
                           "1500 1500 1500 1500 1500\n1500 1500 1500 1500 1500\n");
+    WriteFile("sea.asc", "ncols 3\nnrows 3\nxllcorner 1000\nyllcorner 2000\ncellsize 10\n0 0 0\n0 0 0\n0 0 0\n");
     struct Row { const char* terrain; const char* palette; int colors, lod; bool quad; int r, g, b; };
     const Row rows[] = {
         {"25", "terrain.palette ramp.txt", 1, 0, true, 50, 25, 10},
@@ -75,12 +76,13 @@ TEST(Look, FlatTerrainsTakeThePaletteColourInEveryPath)
         {"flat.asc", "terrain.palette ramp.txt", 1, 0, true, 125, 50, 25},
         {"flat.asc", "terrain.palette ramp.txt", 1, 1, true, 125, 50, 25},
         {"25", "terrain.palette", 1, 0, true, 84, 138, 70}, // the built-in tint's lowest green
+        {"sea.asc", "terrain.palette", 1, 0, true, 41, 92, 158}, // 0 m of georeferenced data: water
         {"25", "terrain.palette", 2, 0, false, 255, 255, 255},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.terrain) + " " + row.palette + " colors " + std::to_string(row.colors));
-        if (std::string(row.terrain) == "flat.asc") {
-            Execute(app, "terrain.import flat.asc");
+        if (std::string(row.terrain).find(".asc") != std::string::npos) {
+            Execute(app, std::string("terrain.import ") + row.terrain);
         } else {
             UseSeededTerrain(app, 1); // a generated terrain's datum, then flat
             for (TerrainVertex& v : app.terrain.grid)
