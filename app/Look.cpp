@@ -81,25 +81,37 @@ void Application::RefreshColors()
 // Rings of the dome from just under the horizon to the top: elevation in
 // degrees. Below the horizon the clear colour (the horizon's) shows.
 static const float kSkyRings[] = {-10.0f, 0.0f, 6.0f, 15.0f, 30.0f, 50.0f, 90.0f};
+static const int kSkyRingCount = sizeof(kSkyRings) / sizeof(kSkyRings[0]);
 static const int kSkySegments = 24;
 
-static void SkyColor(float elevation)
-{
-    // Most of the change near the horizon, as in a real sky.
-    const float t = elevation <= 0.0f ? 0.0f : std::pow(std::sin(elevation * 3.14159265f / 180.0f), 0.5f);
-    glColor3f(kSkyHorizon[0] + (kSkyZenith[0] - kSkyHorizon[0]) * t,
-              kSkyHorizon[1] + (kSkyZenith[1] - kSkyHorizon[1]) * t,
-              kSkyHorizon[2] + (kSkyZenith[2] - kSkyHorizon[2]) * t);
-}
+struct SkyPoint {
+    float rgb[3], xyz[3];
+};
 
-// Far inside the far plane (2000) in every direction from the camera.
-static void SkyVertex(float elevation, int segment)
+// The dome's strips, ring by ring, worked out once: far inside the far plane
+// (2000) in every direction from the camera; most of the colour's change
+// near the horizon, as in a real sky.
+static const SkyPoint (&SkyDome())[kSkyRingCount - 1][2 * (kSkySegments + 1)]
 {
+    static SkyPoint dome[kSkyRingCount - 1][2 * (kSkySegments + 1)];
+    static bool made = false;
+    if (made)
+        return dome;
     const float radius = 1000.0f, k = 3.14159265f / 180.0f;
-    const float heading = segment * (360.0f / kSkySegments) * k;
-    SkyColor(elevation);
-    glVertex3f(radius * std::cos(elevation * k) * std::cos(heading), radius * std::sin(elevation * k),
-               radius * std::cos(elevation * k) * std::sin(heading));
+    for (int i = 0; i + 1 < kSkyRingCount; i++)
+        for (int s = 0; s <= kSkySegments; s++)
+            for (int lower = 0; lower < 2; lower++) {
+                const float elevation = kSkyRings[i + 1 - lower], heading = s * (360.0f / kSkySegments) * k;
+                const float t = elevation <= 0.0f ? 0.0f : std::pow(std::sin(elevation * k), 0.5f);
+                SkyPoint& p = dome[i][2 * s + lower];
+                for (int c = 0; c < 3; c++)
+                    p.rgb[c] = kSkyHorizon[c] + (kSkyZenith[c] - kSkyHorizon[c]) * t;
+                p.xyz[0] = radius * std::cos(elevation * k) * std::cos(heading);
+                p.xyz[1] = radius * std::sin(elevation * k);
+                p.xyz[2] = radius * std::cos(elevation * k) * std::sin(heading);
+            }
+    made = true;
+    return dome;
 }
 
 // Drawn after the terrain at the far end of the depth range, so only the
@@ -117,12 +129,11 @@ void Application::DrawSky()
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glPushMatrix(); // the frame's view has the terrain's offset: the dome goes round the camera
     glTranslatef(camera.x + kTerrainDrawOffset, camera.y, camera.z + kTerrainDrawOffset);
-    const int rings = sizeof(kSkyRings) / sizeof(kSkyRings[0]);
-    for (int i = 0; i + 1 < rings; i++) {
+    for (const auto& strip : SkyDome()) {
         glBegin(GL_TRIANGLE_STRIP);
-        for (int s = 0; s <= kSkySegments; s++) {
-            SkyVertex(kSkyRings[i + 1], s);
-            SkyVertex(kSkyRings[i], s);
+        for (const SkyPoint& p : strip) {
+            glColor3fv(p.rgb);
+            glVertex3fv(p.xyz);
         }
         glEnd();
     }
