@@ -154,13 +154,15 @@ void ResolvePalette(const Palette& palette, double low, double high, std::vector
                      [](const RampStop& a, const RampStop& b) { return a.height < b.height; });
 }
 
-void RampColor(const std::vector<RampStop>& ramp, double height, float rgb[3])
+void RampColor(const std::vector<RampStop>& ramp, double height, float rgb[3], size_t* from)
 {
     const RampStop* stop = ramp.data();
     const size_t n = ramp.size();
-    size_t i = 0;
+    size_t i = from && *from <= n ? *from : 0;
     while (i < n && stop[i].height < height)
         i++;
+    if (from)
+        *from = i;
     if (i == 0 || i == n) { // at or below the first, or above the last
         const RampStop& end = stop[i == 0 ? 0 : n - 1];
         rgb[0] = end.r, rgb[1] = end.g, rgb[2] = end.b;

@@ -47,5 +47,7 @@ bool ReadPaletteFile(const std::string& path, Palette& palette, int& line, std::
 void ResolvePalette(const Palette& palette, double low, double high, std::vector<RampStop>& ramp);
 
 // Linear between the stops around `height`, the end colours beyond them.
-// The ramp holds at least one stop.
-void RampColor(const std::vector<RampStop>& ramp, double height, float rgb[3]);
+// The ramp holds at least one stop. With `from`, the search starts at stop
+// *from and leaves there the stop it found: heights asked in ascending order
+// then cost one pass over the stops in all.
+void RampColor(const std::vector<RampStop>& ramp, double height, float rgb[3], size_t* from = nullptr);

@@ -19,21 +19,36 @@ uint32_t Pack(const float rgb[3])
 
 } // namespace
 
-// Not inlined: inside ComputeColors GCC keeps the two in memory, and the
-// loop runs at a store and a load per sample, five times slower.
+// Four running minima and maxima: one pair would make each sample wait for
+// the comparison before it (a chain of dependent instructions, not memory,
+// is what a single pair costs). Not inlined: inside ComputeColors GCC keeps
+// the accumulators in memory, and the loop runs at a store and a load per sample.
 __attribute__((noinline)) DataHeights DataHeightRange(const Terrain& t)
 {
-    float lo = t.grid[0].height, hi = lo;
+    float lo[4], hi[4];
+    for (int k = 0; k < 4; k++)
+        lo[k] = hi[k] = t.grid[0].height;
     const int rows = t.DataRows(), columns = t.DataColumns();
     for (int r = 0; r < rows; r++) {
         const TerrainVertex* row = &t.At(r, 0);
-        for (int c = 0; c < columns; c++) {
+        int c = 0;
+        for (; c + 4 <= columns; c += 4)
+            for (int k = 0; k < 4; k++) {
+                const float h = row[c + k].height;
+                lo[k] = h < lo[k] ? h : lo[k];
+                hi[k] = h > hi[k] ? h : hi[k];
+            }
+        for (; c < columns; c++) {
             const float h = row[c].height;
-            lo = h < lo ? h : lo;
-            hi = h > hi ? h : hi;
+            lo[0] = h < lo[0] ? h : lo[0];
+            hi[0] = h > hi[0] ? h : hi[0];
         }
     }
-    return DataHeights{lo, hi};
+    for (int k = 1; k < 4; k++) {
+        lo[0] = lo[k] < lo[0] ? lo[k] : lo[0];
+        hi[0] = hi[k] > hi[0] ? hi[k] : hi[0];
+    }
+    return DataHeights{lo[0], hi[0]};
 }
 
 const Palette& BuiltinPalette()
@@ -73,9 +88,10 @@ void ComputeColors(Terrain& t, ColorMode mode, const Palette* palette)
     std::vector<RampStop> stops;
     ResolvePalette(palette ? *palette : BuiltinPalette(), dataLow, dataHigh, stops);
     tint.ramp.resize(kRampEntries);
+    size_t stop = 0;
     for (int i = 0; i < kRampEntries; i++) {
         float rgb[3];
-        RampColor(stops, dataLow + (dataHigh - dataLow) * i / (kRampEntries - 1), rgb);
+        RampColor(stops, dataLow + (dataHigh - dataLow) * i / (kRampEntries - 1), rgb, &stop);
         tint.ramp[i] = Pack(rgb);
     }
     tint.base = low;
