@@ -13,11 +13,16 @@
 
 namespace render_test {
 
+// The window's pixels, RGB bottom row first (read as RGBA, the one format
+// every context reads, ES included).
 inline std::vector<unsigned char> Picture()
 {
-    std::vector<unsigned char> rgb(kWidth * kHeight * 3);
+    std::vector<unsigned char> rgba(kWidth * kHeight * 4), rgb(kWidth * kHeight * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    for (int i = 0; i < kWidth * kHeight; i++)
+        for (int c = 0; c < 3; c++)
+            rgb[3 * i + c] = rgba[4 * i + c];
     return rgb;
 }
 
@@ -127,6 +132,57 @@ inline std::vector<PictureCase> PictureCases()
         {"failed reverse search",
          [](DropConsole& c) { c.bSearching = true; c.bSearchFailed = true; c.searchQuery = "zz"; }},
     };
+}
+
+const Pixel kPictureScene = {90, 140, 60}; // not black: ink and band both show
+
+// A whole frame over the scene: PictureCases' open console, notify lines over
+// the closed one, screen text in a viewport away from the window's origin.
+struct FrameCase {
+    std::string name;
+    std::function<void(DropConsole&)> set; // after Defaults, OpenConsole and FillVariedLog
+    std::function<void(DropConsole&)> draw;
+};
+
+inline std::vector<FrameCase> FrameCases()
+{
+    const auto overScene = [](DropConsole& c) { DrawFrame(c, kPictureScene); };
+    std::vector<FrameCase> cases;
+    for (const PictureCase& c : PictureCases())
+        cases.push_back({c.name, c.set, overScene});
+    cases.push_back({"notify lines over the closed console",
+                     [](DropConsole& c) {
+                         c.bIsOpen = false;
+                         c.bIsAnimating = false;
+                         c.Printf("a log line");
+                         c.PrintError("an error line");
+                         c.PrintHelp("%s", Text(140, 5).c_str());
+                     },
+                     overScene});
+    cases.push_back({"screen text in a viewport away from the origin", [](DropConsole&) {},
+                     [](DropConsole& c) {
+                         DrawFrame(c, kPictureScene);
+                         glViewport(200, 100, 500, 400);
+                         c.DrawScreenText(16, 7, "Fps: 60 \x01\xe9 ~|}", {0.25f, 1.0f, 0.5f, 1.0f});
+                         c.DrawScreenText(-4, 390, Text(80, 9).c_str(), {1, 1, 1, 1});
+                         glViewport(0, 0, kWidth, kHeight);
+                     }});
+    return cases;
+}
+
+// Sets a frame case up from the defaults, colours included (a case changes them).
+inline void PrepareFrame(DropConsole& con, const FrameCase& c)
+{
+    Defaults(con);
+    con.logColor = {1.0f, 1.0f, 64 / 255.0f, 1.0f};
+    con.commandColor = {1.0f, 1.0f, 1.0f, 1.0f};
+    con.functionColor = {64 / 255.0f, 1.0f, 64 / 255.0f, 1.0f};
+    con.errorColor = {1.0f, 128 / 255.0f, 64 / 255.0f, 1.0f};
+    con.helpColor = {110 / 255.0f, 130 / 255.0f, 200 / 255.0f, 1.0f};
+    OpenConsole();
+    FillVariedLog(con);
+    c.set(con);
+    HoldCursor(con, true);
 }
 
 } // namespace render_test
