@@ -233,7 +233,7 @@ struct SavedState {
     ShaderSavedState shader;
 };
 
-static void BeginDrawing(const GLFont& font, const int viewport[4], SavedState& saved)
+static void BeginDrawing(GLFont& font, const int viewport[4], SavedState& saved)
 {
     if (font.bShader)
         BeginShaderDrawing(font.shader, viewport, saved.shader);

@@ -105,12 +105,15 @@ static const char kVertexShader[] =
     "    gl_Position = vec4(aPosition * uScale - 1.0, 0.0, 1.0);\n"
     "}\n";
 
-// uFill: 0 the colour, 1 glyph ink from the red channel, 2 the texture's
-// own colour. Ink at alpha 0.5 or less is cut out, as by the alpha test.
+// FILL (a QuadFill, defined in the line after the version line): 0 the
+// colour, 1 glyph ink from the red channel, 2 the texture's own colour. Ink
+// at alpha 0.5 or less is cut out, as by the alpha test. The fill is a
+// constant, one program per fill, not a uniform: a software renderer runs
+// both sides of a branch on a uniform, some 20 % more per frame.
 static const char kFragmentShader[] =
     "precision highp float;\n"
     "uniform sampler2D uTexture;\n"
-    "uniform int uFill;\n"
+    "const int uFill = FILL;\n"
     "in vec2 vUV;\n"
     "in vec4 vColour;\n"
     "out vec4 outColour;\n"
@@ -126,11 +129,12 @@ static const char kFragmentShader[] =
     "    outColour = colour;\n"
     "}\n";
 
-static GLuint CompileShader(GLenum kind, const char* versionLine, const char* body)
+static GLuint CompileShader(GLenum kind, const char* versionLine, const char* fillLine,
+                            const char* body)
 {
     const GLuint shader = glCreateShader(kind);
-    const char* parts[3] = {versionLine, "\n", body};
-    glShaderSource(shader, 3, parts, nullptr);
+    const char* parts[4] = {versionLine, "\n", fillLine, body};
+    glShaderSource(shader, 4, parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -145,11 +149,13 @@ static GLuint CompileShader(GLenum kind, const char* versionLine, const char* bo
     return shader;
 }
 
-static GLuint LinkProgram(const ShaderRenderer& renderer)
+static GLuint LinkProgram(const ShaderRenderer& renderer, QuadFill fill)
 {
     const char* versionLine = renderer.glslVersion[0] ? renderer.glslVersion : DefaultGLSLVersion();
-    const GLuint vertex = CompileShader(GL_VERTEX_SHADER, versionLine, kVertexShader);
-    const GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, versionLine, kFragmentShader);
+    char fillLine[32];
+    snprintf(fillLine, sizeof(fillLine), "#define FILL %d\n", (int)fill);
+    const GLuint vertex = CompileShader(GL_VERTEX_SHADER, versionLine, "", kVertexShader);
+    const GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, versionLine, fillLine, kFragmentShader);
     GLuint program = 0;
     if (vertex && fragment) {
         program = glCreateProgram();
@@ -239,12 +245,14 @@ bool CreateShaderObjects(ShaderRenderer& renderer, GLFont& font)
     if (renderer.glVersion < 30)
         return false;
     renderer.compatibility = !renderer.es && ContextHasFixedFunction();
-    renderer.program = LinkProgram(renderer);
-    if (!renderer.program)
-        return false;
-    renderer.scaleLocation = glGetUniformLocation(renderer.program, "uScale");
-    renderer.fillLocation = glGetUniformLocation(renderer.program, "uFill");
-    renderer.textureLocation = glGetUniformLocation(renderer.program, "uTexture");
+    for (int fill = 0; fill < kQuadFills; fill++) {
+        renderer.programs[fill] = LinkProgram(renderer, (QuadFill)fill);
+        if (!renderer.programs[fill]) {
+            DestroyShaderObjects(renderer);
+            return false;
+        }
+        renderer.scaleLocations[fill] = glGetUniformLocation(renderer.programs[fill], "uScale");
+    }
 
     // The buffers and the vertex array set up once; the program's bindings,
     // the scene's vertex array and buffers are put back after.
@@ -252,8 +260,10 @@ bool CreateShaderObjects(ShaderRenderer& renderer, GLFont& font)
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
     glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
-    glUseProgram(renderer.program);
-    glUniform1i(renderer.textureLocation, 0);
+    for (GLuint fillProgram : renderer.programs) {
+        glUseProgram(fillProgram);
+        glUniform1i(glGetUniformLocation(fillProgram, "uTexture"), 0);
+    }
     glGenVertexArrays(1, &renderer.vertexArray);
     glGenBuffers(1, &renderer.vertexBuffer);
     glGenBuffers(1, &renderer.indexBuffer);
@@ -285,8 +295,9 @@ bool CreateShaderObjects(ShaderRenderer& renderer, GLFont& font)
 
 void DestroyShaderObjects(ShaderRenderer& renderer)
 {
-    if (renderer.program)
-        glDeleteProgram(renderer.program);
+    for (GLuint program : renderer.programs)
+        if (program)
+            glDeleteProgram(program);
     if (renderer.vertexArray)
         glDeleteVertexArrays(1, &renderer.vertexArray);
     if (renderer.vertexBuffer)
@@ -298,7 +309,8 @@ void DestroyShaderObjects(ShaderRenderer& renderer)
 
 void ForgetShaderObjects(ShaderRenderer& renderer)
 {
-    renderer.program = 0;
+    for (GLuint& program : renderer.programs)
+        program = 0;
     renderer.vertexArray = 0;
     renderer.vertexBuffer = 0;
     renderer.indexBuffer = 0;
@@ -317,7 +329,7 @@ static void Enable(GLenum capability, unsigned char on)
         glDisable(capability);
 }
 
-void BeginShaderDrawing(const ShaderRenderer& renderer, const int viewport[4], ShaderSavedState& saved)
+void BeginShaderDrawing(ShaderRenderer& renderer, const int viewport[4], ShaderSavedState& saved)
 {
     const bool desktop = !renderer.es;
     glGetIntegerv(GL_CURRENT_PROGRAM, &saved.program);
@@ -363,7 +375,6 @@ void BeginShaderDrawing(const ShaderRenderer& renderer, const int viewport[4], S
             saved.alphaTest = Enabled(GL_ALPHA_TEST);
     }
 
-    glUseProgram(renderer.program);
     glBindVertexArray(renderer.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, renderer.vertexBuffer);
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0); // the row cache's texture is made with no pixels
@@ -383,7 +394,8 @@ void BeginShaderDrawing(const ShaderRenderer& renderer, const int viewport[4], S
         if (renderer.compatibility)
             glDisable(GL_ALPHA_TEST);
     }
-    glUniform2f(renderer.scaleLocation, 2.0f / (float)viewport[2], 2.0f / (float)viewport[3]);
+    renderer.scale[0] = 2.0f / (float)viewport[2];
+    renderer.scale[1] = 2.0f / (float)viewport[3];
 }
 
 void EndShaderDrawing(const ShaderRenderer& renderer, const ShaderSavedState& saved)
@@ -435,7 +447,8 @@ void DrawShaderQuads(const ShaderRenderer& renderer, const GLFontVertex* corners
 {
     if (quads <= 0)
         return;
-    glUniform1i(renderer.fillLocation, (GLint)fill);
+    glUseProgram(renderer.programs[(int)fill]);
+    glUniform2f(renderer.scaleLocations[(int)fill], renderer.scale[0], renderer.scale[1]);
     if (fill != QuadFill::Colour)
         glBindTexture(GL_TEXTURE_2D, texture);
     glBufferSubData(GL_ARRAY_BUFFER, 0, (GLsizeiptr)quads * 4 * sizeof(GLFontVertex), corners);

@@ -1,12 +1,12 @@
-// The console's drawing with one small GLSL program, a vertex array object
-// and two buffer objects: what core-profile (3.2+), forward-compatible,
+// The console's drawing with one small GLSL program (built once for each of
+// its three fills), a vertex array object and two buffer objects: what core-profile (3.2+), forward-compatible,
 // OpenGL ES 3 and WebGL 2 contexts offer, where the fixed-function pipeline
 // console/ConsoleRender.cpp draws with is missing. The same quads from the
 // same batch (console/GLFont.h), the same pixels.
 //
 //   ContextHasFixedFunction   what the current context offers, read once
 //   DefaultGLSLVersion        the shader's first line for the current context
-//   CreateShaderObjects       program, buffers, vertex array, R8 glyph texture
+//   CreateShaderObjects       programs, buffers, vertex array, R8 glyph texture
 //   DestroyShaderObjects      deletes them (context current)
 //   BeginShaderDrawing        saves what the drawing changes, sets what it uses
 //   EndShaderDrawing          puts it back
@@ -24,13 +24,15 @@ enum class QuadFill {
     Ink,    // the colour where the glyph texture's red channel has ink
     Image,  // the texture's own colour where its alpha has ink (the row cache)
 };
+static const int kQuadFills = 3;
 
 struct ShaderRenderer {
-    unsigned int program;
+    unsigned int programs[kQuadFills]; // the program for each QuadFill
+    int scaleLocations[kQuadFills];
+    float scale[2];                     // pixels to clip space for the viewport drawn in
     unsigned int vertexArray;
     unsigned int vertexBuffer; // a batch of quads, refilled by every draw
     unsigned int indexBuffer;  // two triangles per quad, made once
-    int scaleLocation, fillLocation, textureLocation;
     bool es;            // OpenGL ES (or WebGL): no polygon mode, logic op, sRGB switch, restart
     bool compatibility; // the context also has the fixed-function pipeline (alpha test)
     int glVersion;      // major * 10 + minor
@@ -70,7 +72,7 @@ void ForgetShaderObjects(ShaderRenderer& renderer);
 // One unit per pixel of the viewport from its lower left corner, texture unit
 // 0, blending, depth, stencil, culling and the scissor test off, filled
 // polygons; the caller then enables what it draws with.
-void BeginShaderDrawing(const ShaderRenderer& renderer, const int viewport[4], ShaderSavedState& saved);
+void BeginShaderDrawing(ShaderRenderer& renderer, const int viewport[4], ShaderSavedState& saved);
 void EndShaderDrawing(const ShaderRenderer& renderer, const ShaderSavedState& saved);
 
 // Draws `quads` quads of four corners each (counter-clockwise or not: nothing
