@@ -31,7 +31,8 @@
 //   ScrollBack.cpp    scroll-back by row, page and wheel; ClearLog
 //   Complete.cpp      TabComplete: names, aliases and file names
 //   ReverseSearch.cpp Ctrl+R: incremental search of the command history
-//   ConsoleRender.cpp ToggleConsole, ConsoleHeight, RenderConsole
+//   ConsoleRender.cpp ToggleConsole, ConsoleHeight, RenderConsole, SetRenderer
+//                     (ShaderRenderer.cpp: its drawing without the fixed-function pipeline)
 //   Builtins.cpp      the built-in commands and Help
 //   ConsoleFiles.cpp  history, script and settings files
 //   Bindings.cpp      key bindings: bind commands, key presses and releases
