@@ -263,9 +263,12 @@ bool ConsoleGlfwChar(DropConsole& console, unsigned int codepoint)
     return true;
 }
 
-// A smooth wheel (a touchpad) turns in fractions of a notch: they add up.
+// A smooth wheel (a touchpad) turns in fractions of a notch: they add up
+// while it turns one way.
 bool ConsoleGlfwScroll(DropConsole& console, double, double yoffset)
 {
+    if ((yoffset < 0.0) != (state.scrollRest < 0.0))
+        state.scrollRest = 0.0;
     state.scrollRest += yoffset;
     const int notches = (int)state.scrollRest;
     state.scrollRest -= notches;

@@ -19,7 +19,8 @@
 // take (focus changes always). Set the program's own callbacks before this
 // call. The window must outlive the console's use of it, or be uninstalled.
 void ConsoleGlfwInstall(DropConsole& console, GLFWwindow* window, bool installCallbacks);
-// Puts back the callbacks and the clipboard hook as they were before Install.
+// Puts back the callbacks and the clipboard hook as they were before Install,
+// and forgets the adapter's state.
 void ConsoleGlfwUninstall();
 
 // The events, with the arguments of GLFW's callbacks (less the window). Each
