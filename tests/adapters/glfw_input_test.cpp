@@ -203,7 +203,7 @@ TEST(GLFWInput, WheelScrollsTheOpenConsole)
     };
     const Row rows[] = {
         {{1.0}, 3 * 14}, {{2.0}, 6 * 14}, {{0.5}, 0}, {{0.5, 0.5}, 3 * 14}, {{1.0, -1.0}, 0},
-        {{0.5, -1.0}, 0}, // turning back forgets the fraction
+        {{1.0, 0.5, -1.0}, 0}, // turning back forgets the fraction
         {{1.0, 0.5, -0.5, 1.0}, 6 * 14},
     };
     for (const Row& r : rows) {
