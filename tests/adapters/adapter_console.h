@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <string>
 #include <vector>
 
@@ -52,6 +54,31 @@ inline DropConsole& AdapterConsole(bool open)
 }
 
 // Every key the bindings have a name for, but the toggle key.
+std::vector<int> NamedBindKeys();
+
+// Binds each named key alone and hands its press and release to the adapter
+// through feed(console, key, down), which returns whether the adapter took
+// the event, or -1 where the window system has no such key. Each press must
+// run the binding once and the release be taken (a wheel notch is a press and
+// a release in one event: feed's release answers whether the key is up).
+template <typename Feed>
+void ExpectEveryNamedKeyRunsItsBinding(DropConsole& (*console)(bool), Feed feed)
+{
+    for (int key : NamedBindKeys()) {
+        DropConsole& c = console(false);
+        c.bindings.commands[key] = "hit";
+        const std::string name = BindKeyName(key);
+        const int down = feed(c, key, true);
+        if (down < 0) {
+            EXPECT_TRUE(ispunct(key)) << name; // only shifted punctuation may have no key
+            continue;
+        }
+        EXPECT_EQ(down, 1) << name;
+        EXPECT_EQ(feed(c, key, false), 1) << name;
+        EXPECT_EQ(RanCommands(), std::vector<std::string>{"hit"}) << name;
+    }
+}
+
 inline std::vector<int> NamedBindKeys()
 {
     std::vector<int> keys;

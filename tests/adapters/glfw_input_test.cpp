@@ -73,30 +73,19 @@ bool Press(DropConsole& console, int key, int mods = 0, int action = GLFW_PRESS)
 
 TEST(GLFWInput, EveryNamedKeyRunsItsBinding)
 {
-    for (int key : NamedBindKeys()) {
-        DropConsole& console = Console(false);
-        console.bindings.commands[key] = "hit";
-        const std::string name = BindKeyName(key);
-        bool down, up;
-        if (key == BindKey::MWheelUp || key == BindKey::MWheelDown) {
-            down = ConsoleGlfwScroll(console, 0.0, key == BindKey::MWheelUp ? 1.0 : -1.0);
-            up = !console.bindings.down[key]; // a notch is a press and a release
-        } else if (key >= BindKey::Mouse1 && key <= BindKey::Mouse3) {
+    ExpectEveryNamedKeyRunsItsBinding(Console, [](DropConsole& console, int key, bool down) -> int {
+        if (key == BindKey::MWheelUp || key == BindKey::MWheelDown)
+            return down ? ConsoleGlfwScroll(console, 0.0, key == BindKey::MWheelUp ? 1.0 : -1.0)
+                        : !console.bindings.down[key];
+        if (key >= BindKey::Mouse1 && key <= BindKey::Mouse3) {
             const int button = key == BindKey::Mouse1 ? GLFW_MOUSE_BUTTON_LEFT
                              : key == BindKey::Mouse2 ? GLFW_MOUSE_BUTTON_RIGHT : GLFW_MOUSE_BUTTON_MIDDLE;
-            down = ConsoleGlfwMouseButton(console, button, GLFW_PRESS, 0);
-            up = ConsoleGlfwMouseButton(console, button, GLFW_RELEASE, 0);
-        } else if (GlfwKeyOf(key) != GLFW_KEY_UNKNOWN) {
-            down = Press(console, GlfwKeyOf(key));
-            up = Press(console, GlfwKeyOf(key), 0, GLFW_RELEASE);
-        } else {
-            EXPECT_TRUE(ispunct(key)) << name; // only shifted punctuation has no key here
-            continue;
+            return ConsoleGlfwMouseButton(console, button, down ? GLFW_PRESS : GLFW_RELEASE, 0);
         }
-        EXPECT_TRUE(down) << name;
-        EXPECT_TRUE(up) << name;
-        EXPECT_EQ(RanCommands(), std::vector<std::string>{"hit"}) << name;
-    }
+        if (GlfwKeyOf(key) == GLFW_KEY_UNKNOWN)
+            return -1;
+        return Press(console, GlfwKeyOf(key), 0, down ? GLFW_PRESS : GLFW_RELEASE);
+    });
 }
 
 TEST(GLFWInput, KeysThatShareANameAndKeysWithout)

@@ -121,34 +121,23 @@ SDL_Keycode KeycodeOf(int key)
 
 } // namespace
 
-// Each named key, bound alone, runs its binding at the press and is released
-// with its release; the mouse's names come from buttons and the wheel.
+// The mouse's names come from buttons and the wheel; every printable name is
+// an SDL2 key code.
 TEST(SDL2Input, EveryNamedKeyRunsItsBinding)
 {
-    const std::vector<int> mouse = {BindKey::Mouse1, BindKey::Mouse2, BindKey::Mouse3,
-                                    BindKey::MWheelUp, BindKey::MWheelDown};
-    for (int key : NamedBindKeys()) {
-        DropConsole& console = Console(false);
-        console.bindings.commands[key] = "hit";
-        const std::string name = BindKeyName(key);
-        bool down, up;
-        if (key == BindKey::MWheelUp || key == BindKey::MWheelDown) {
-            down = ConsoleHandleSDL2Event(console, Wheel(key == BindKey::MWheelUp ? 1 : -1));
-            up = !console.bindings.down[key]; // a notch is a press and a release
-        } else if (key >= BindKey::Mouse1 && key <= BindKey::Mouse3) {
+    ExpectEveryNamedKeyRunsItsBinding(Console, [](DropConsole& console, int key, bool down) -> int {
+        if (key == BindKey::MWheelUp || key == BindKey::MWheelDown)
+            return down ? ConsoleHandleSDL2Event(console, Wheel(key == BindKey::MWheelUp ? 1 : -1))
+                        : !console.bindings.down[key];
+        if (key >= BindKey::Mouse1 && key <= BindKey::Mouse3) {
             const Uint8 button = key == BindKey::Mouse1 ? SDL_BUTTON_LEFT
                                : key == BindKey::Mouse2 ? SDL_BUTTON_RIGHT : SDL_BUTTON_MIDDLE;
-            down = ConsoleHandleSDL2Event(console, Button(SDL_MOUSEBUTTONDOWN, button));
-            up = ConsoleHandleSDL2Event(console, Button(SDL_MOUSEBUTTONUP, button));
-        } else {
-            ASSERT_NE(KeycodeOf(key), SDLK_UNKNOWN) << name;
-            down = ConsoleHandleSDL2Event(console, Down(KeycodeOf(key)));
-            up = ConsoleHandleSDL2Event(console, Up(KeycodeOf(key)));
+            return ConsoleHandleSDL2Event(console, Button(down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, button));
         }
-        EXPECT_TRUE(down) << name;
-        EXPECT_TRUE(up) << name;
-        EXPECT_EQ(RanCommands(), std::vector<std::string>{"hit"}) << name;
-    }
+        if (KeycodeOf(key) == SDLK_UNKNOWN)
+            return -1;
+        return ConsoleHandleSDL2Event(console, down ? Down(KeycodeOf(key)) : Up(KeycodeOf(key)));
+    });
 }
 
 // Keys with a twin or a keypad copy run the same binding; keys without a
