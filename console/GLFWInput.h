@@ -3,8 +3,9 @@
 //   ConsoleGlfwInstall(console, window, true);   // the adapter's callbacks,
 //                                                // chained to the program's
 // or, with false, the program's own callbacks call ConsoleGlfwKey and the
-// others first and skip what they took. Include GLFW before this header if
-// the program wants GLFW's OpenGL header choice (GLFW_INCLUDE_NONE and such).
+// others first and skip what they took. This header includes <GLFW/glfw3.h>:
+// include an OpenGL loader (or define GLFW_INCLUDE_NONE) before it, as before
+// GLFW's own header.
 #pragma once
 
 #include "console/DropConsole.h"
