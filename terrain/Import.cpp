@@ -27,6 +27,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+const char* const kGdalLibrary = TERRAINVIEW_GDAL_LIBRARY;
+
 namespace {
 
 // GDAL is opened at the first import rather than linked: its hundred-odd
@@ -67,7 +69,11 @@ GdalLibrary gdal;
 bool LoadGdal()
 {
     static bool loaded = [] {
-        void* library = dlopen(TERRAINVIEW_GDAL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        // The soname through the linker's search path, then in the folder
+        // the build found it in (a prefix outside that path).
+        void* library = dlopen(kGdalLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            library = dlopen(TERRAINVIEW_GDAL_DIR "/" TERRAINVIEW_GDAL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         if (!library)
             library = dlopen("libgdal.so", RTLD_NOW | RTLD_LOCAL);
         if (!library)
