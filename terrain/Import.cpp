@@ -10,6 +10,7 @@
 #include "terrain/Import.h"
 
 #include "terrain/Export.h"
+#include "terrain/RasterIndex.h"
 
 #include <gdal.h>
 #include <ogr_srs_api.h>
@@ -122,7 +123,7 @@ bool EndsWith(const std::string& name, const char* extension)
 bool RasterFits(long long width, long long height, int n)
 {
     const unsigned long long samples = (unsigned long long)width * (unsigned long long)height;
-    return MemoryAllows(samples * (sizeof(float) + 1 + sizeof(int)) + TerrainBytes(n));
+    return MemoryAllows(samples * (sizeof(float) + 1 + sizeof(size_t)) + TerrainBytes(n));
 }
 
 int ChosenSize(int n, int width, int height)
@@ -135,6 +136,10 @@ int ChosenSize(int n, int width, int height)
             return size;
     return kGridSizes[sizeof(kGridSizes) / sizeof(kGridSizes[0]) - 1];
 }
+
+// Larger than any heightmap an engine writes (16384 cells a side); the
+// memory check alone would admit sides whose square overflows an int.
+const int kLargestR16Side = 16385;
 
 bool ReadR16(const std::string& path, int n, Raster& raster, std::string& reason)
 {
@@ -151,7 +156,14 @@ bool ReadR16(const std::string& path, int n, Raster& raster, std::string& reason
         reason = text;
         return false;
     }
-    if (side > 1000000 || !RasterFits(side, side, ChosenSize(n, (int)side, (int)side))) {
+    if (side > kLargestR16Side) {
+        char text[160];
+        snprintf(text, sizeof(text), "its side of %lld samples is more than a .r16 may have (%d)", side,
+                 kLargestR16Side);
+        reason = text;
+        return false;
+    }
+    if (!RasterFits(side, side, ChosenSize(n, (int)side, (int)side))) {
         reason = "its samples need more memory than there is";
         return false;
     }
@@ -247,12 +259,39 @@ bool ReadBand(GDALDatasetH dataset, Raster& raster, std::string& reason)
 void FlipRows(Raster& raster)
 {
     const size_t w = raster.width;
-    for (int top = 0, bottom = raster.height - 1; top < bottom; top++, bottom--) {
+    for (size_t top = 0, bottom = raster.height - 1; top < bottom; top++, bottom--) {
         std::swap_ranges(raster.value.begin() + top * w, raster.value.begin() + (top + 1) * w,
                          raster.value.begin() + bottom * w);
         std::swap_ranges(raster.valid.begin() + top * w, raster.valid.begin() + (top + 1) * w,
                          raster.valid.begin() + bottom * w);
     }
+}
+
+// Rasters whose columns run westwards are turned so that column 0 is the
+// west edge.
+void FlipColumns(Raster& raster)
+{
+    const size_t w = raster.width;
+    for (size_t start = 0; start < raster.value.size(); start += w) {
+        std::reverse(raster.value.begin() + start, raster.value.begin() + start + w);
+        std::reverse(raster.valid.begin() + start, raster.valid.begin() + start + w);
+    }
+}
+
+// Only grids along the axes are read: a rotated or sheared geotransform
+// would need resampling across rows, and a cell of no size (or not a
+// number) gives the terrain no extent.
+bool UsableGeoTransform(const double* gt, std::string& reason)
+{
+    if (gt[2] != 0.0 || gt[4] != 0.0) {
+        reason = "its grid is rotated (only rasters aligned north-south are read)";
+        return false;
+    }
+    if (!(std::fabs(gt[1]) > 0.0 && std::isfinite(gt[1]) && std::fabs(gt[5]) > 0.0 && std::isfinite(gt[5]))) {
+        reason = "its cells have no size (the geotransform's cell width or height is 0 or not a number)";
+        return false;
+    }
+    return true;
 }
 
 bool ReadOpened(GDALDatasetH dataset, int n, Raster& raster, std::string& reason)
@@ -270,14 +309,18 @@ bool ReadOpened(GDALDatasetH dataset, int n, Raster& raster, std::string& reason
         reason = text;
         return false;
     }
-    if (!ReadBand(dataset, raster, reason))
-        return false;
     double gt[6];
     raster.georeferenced = gdal.GDALGetGeoTransform(dataset, gt) == CE_None;
+    if (raster.georeferenced && !UsableGeoTransform(gt, reason))
+        return false;
+    if (!ReadBand(dataset, raster, reason))
+        return false;
     if (raster.georeferenced) {
         SetCellSize(dataset, raster, gt);
         if (gt[5] > 0.0)
             FlipRows(raster);
+        if (gt[1] < 0.0)
+            FlipColumns(raster);
         return true;
     }
     const char* range = gdal.GDALGetMetadataItem(dataset, kHeightRangeKey, nullptr);
@@ -317,67 +360,58 @@ bool ReadWithGdal(const std::string& path, int n, Raster& raster, std::string& r
 
 // Waves from the valid samples inwards: each void next to a known sample
 // takes the mean of its known 8-neighbours (known before its wave), so a
-// filled region slopes between its edges with no spike or pit.
+// filled region slopes between its edges with no spike or pit. Indices are
+// 64-bit: a raster may hold 2^31 samples or more.
 long long FillVoids(Raster& raster)
 {
-    const int w = raster.width, h = raster.height;
+    const RasterShape shape{(size_t)raster.width, (size_t)raster.height};
     std::vector<unsigned char>& known = raster.valid; // 1 known, 0 void, 2 queued
-    std::vector<int> wave, next;
+    std::vector<size_t> wave, next;
+    size_t around[8];
     long long filled = 0;
-    auto QueueNeighbours = [&](int i, std::vector<int>& into) {
-        const int r = i / w, c = i % w;
-        for (int dr = -1; dr <= 1; dr++)
-            for (int dc = -1; dc <= 1; dc++) {
-                const int rr = r + dr, cc = c + dc;
-                if (rr < 0 || rr >= h || cc < 0 || cc >= w)
-                    continue;
-                const int j = rr * w + cc;
-                if (known[j] == 0) {
-                    known[j] = 2;
-                    into.push_back(j);
-                }
-            }
-    };
-    for (int i = 0; i < w * h; i++)
+    const size_t samples = shape.width * shape.height;
+    for (size_t i = 0; i < samples; i++)
         if (known[i] == 1) {
             // Only samples on a void's edge can queue anything.
-            const int r = i / w, c = i % w;
+            const int count = Neighbours(shape, i, around);
             bool edge = false;
-            for (int dr = -1; dr <= 1 && !edge; dr++)
-                for (int dc = -1; dc <= 1; dc++) {
-                    const int rr = r + dr, cc = c + dc;
-                    if (rr >= 0 && rr < h && cc >= 0 && cc < w && known[rr * w + cc] == 0) {
-                        edge = true;
-                        break;
-                    }
+            for (int k = 0; k < count && !edge; k++)
+                edge = known[around[k]] == 0;
+            if (!edge)
+                continue;
+            for (int k = 0; k < count; k++)
+                if (known[around[k]] == 0) {
+                    known[around[k]] = 2;
+                    wave.push_back(around[k]);
                 }
-            if (edge)
-                QueueNeighbours(i, wave);
         }
     std::vector<float> values;
     while (!wave.empty()) {
         values.resize(wave.size());
-        for (size_t k = 0; k < wave.size(); k++) {
-            const int r = wave[k] / w, c = wave[k] % w;
+        for (size_t w = 0; w < wave.size(); w++) {
+            const int count = Neighbours(shape, wave[w], around);
             double sum = 0.0;
-            int count = 0;
-            for (int dr = -1; dr <= 1; dr++)
-                for (int dc = -1; dc <= 1; dc++) {
-                    const int rr = r + dr, cc = c + dc;
-                    if (rr >= 0 && rr < h && cc >= 0 && cc < w && known[rr * w + cc] == 1) {
-                        sum += raster.value[rr * w + cc];
-                        count++;
-                    }
+            int used = 0;
+            for (int k = 0; k < count; k++)
+                if (known[around[k]] == 1) {
+                    sum += raster.value[around[k]];
+                    used++;
                 }
-            values[k] = (float)(sum / count);
+            values[w] = (float)(sum / used);
         }
         next.clear();
-        for (size_t k = 0; k < wave.size(); k++) {
-            raster.value[wave[k]] = values[k];
-            known[wave[k]] = 1;
+        for (size_t w = 0; w < wave.size(); w++) {
+            raster.value[wave[w]] = values[w];
+            known[wave[w]] = 1;
         }
-        for (int i : wave)
-            QueueNeighbours(i, next);
+        for (size_t i : wave) {
+            const int count = Neighbours(shape, i, around);
+            for (int k = 0; k < count; k++)
+                if (known[around[k]] == 0) {
+                    known[around[k]] = 2;
+                    next.push_back(around[k]);
+                }
+        }
         filled += (long long)wave.size();
         wave.swap(next);
     }
