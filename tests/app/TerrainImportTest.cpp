@@ -147,7 +147,7 @@ TEST(TerrainImport, GenerationWithHeightsThatAreNotFiniteIsRefused)
 {
     Application& app = TheApp();
     const Snapshot before = Snapshot::Of(app);
-    Execute(app, "terrain.scaleDiv = 0");
+    app.scaleDiv = 0.0f; // the console keeps it within its bounds; a program need not
     app.console.lines.clear();
     Execute(app, "terrain.generate");
     EXPECT_EQ(LastOutput(app.console, Error),
@@ -253,7 +253,7 @@ TEST(TerrainImport, ErrorsLeaveEverythingAsItWas)
         Snapshot::Of(app).ExpectSame(before, r.line);
     }
     // Heights beyond a float at this vertical scale.
-    Execute(app, "terrain.verticalScale = 1e37");
+    *app.verticalScale = 1e37f; // past the console's bound, as a program may set it
     app.console.lines.clear();
     Execute(app, "terrain.import grid.asc");
     EXPECT_EQ(LastOutput(app.console, Error),
