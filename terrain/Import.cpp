@@ -421,7 +421,8 @@ long long FillVoids(Raster& raster)
 // Output sample i of an axis is sum over k of weight[first[i] + k] times
 // input sample index[first[i] + k], for k < count[i].
 struct AxisWeights {
-    std::vector<int> first, count, index;
+    std::vector<size_t> first; // 64-bit: a side may hold close to 2^31 samples
+    std::vector<int> count, index;
     std::vector<float> weight;
 };
 
@@ -433,7 +434,7 @@ AxisWeights Weights(int outputs, double step, int inputs)
     AxisWeights a;
     for (int i = 0; i < outputs; i++) {
         const double at = std::min(i * step, (double)(inputs - 1));
-        a.first.push_back((int)a.index.size());
+        a.first.push_back(a.index.size());
         if (step > 2.0) {
             const int from = std::max(0, (int)std::ceil(at - step * 0.5));
             const int to = std::min(inputs - 1, (int)std::floor(at + step * 0.5));
@@ -451,7 +452,7 @@ AxisWeights Weights(int outputs, double step, int inputs)
                 a.weight.push_back((float)t);
             }
         }
-        a.count.push_back((int)a.index.size() - a.first.back());
+        a.count.push_back((int)(a.index.size() - a.first.back()));
     }
     return a;
 }
@@ -484,7 +485,7 @@ void Resample(const Raster& raster, const std::vector<float>& units, Terrain& t,
         float* out = half.data() + (size_t)r * columns;
         for (int c = 0; c < columns; c++) {
             double sum = 0.0;
-            for (int k = across.first[c]; k < across.first[c] + across.count[c]; k++)
+            for (size_t k = across.first[c]; k < across.first[c] + across.count[c]; k++)
                 sum += (double)across.weight[k] * in[across.index[k]];
             out[c] = (float)sum;
         }
@@ -501,7 +502,7 @@ void Resample(const Raster& raster, const std::vector<float>& units, Terrain& t,
             continue;
         }
         std::fill(sum.begin(), sum.end(), 0.0);
-        for (int k = down.first[r]; k < down.first[r] + down.count[r]; k++) {
+        for (size_t k = down.first[r]; k < down.first[r] + down.count[r]; k++) {
             const float* in = half.data() + (size_t)down.index[k] * columns;
             const double wk = down.weight[k];
             for (int c = 0; c < columns; c++)
