@@ -369,22 +369,27 @@ long long FillVoids(Raster& raster)
     std::vector<size_t> wave, next;
     size_t around[8];
     long long filled = 0;
-    const size_t samples = shape.width * shape.height;
-    for (size_t i = 0; i < samples; i++)
-        if (known[i] == 1) {
-            // Only samples on a void's edge can queue anything.
-            const int count = Neighbours(shape, i, around);
-            bool edge = false;
-            for (int k = 0; k < count && !edge; k++)
-                edge = known[around[k]] == 0;
-            if (!edge)
+    // Only samples next to a void can queue anything: rows with no void
+    // around them (a whole raster without voids) are passed over.
+    std::vector<unsigned char> rowHasVoid(shape.height);
+    for (size_t r = 0; r < shape.height; r++)
+        rowHasVoid[r] = memchr(&known[SampleIndex(shape, r, 0)], 0, shape.width) != nullptr;
+    for (size_t r = 0; r < shape.height; r++) {
+        const bool nearVoid = rowHasVoid[r] || (r > 0 && rowHasVoid[r - 1]) ||
+                              (r + 1 < shape.height && rowHasVoid[r + 1]);
+        if (!nearVoid)
+            continue;
+        for (size_t c = 0, i = SampleIndex(shape, r, 0); c < shape.width; c++, i++) {
+            if (known[i] != 1)
                 continue;
+            const int count = Neighbours(shape, r, c, around);
             for (int k = 0; k < count; k++)
                 if (known[around[k]] == 0) {
                     known[around[k]] = 2;
                     wave.push_back(around[k]);
                 }
         }
+    }
     std::vector<float> values;
     while (!wave.empty()) {
         values.resize(wave.size());

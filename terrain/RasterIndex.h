@@ -14,11 +14,10 @@ inline size_t SampleIndex(const RasterShape& shape, size_t row, size_t column)
     return row * shape.width + column;
 }
 
-// The samples around sample i (up to 8, fewer at an edge) into `out`, row by
-// row; returns how many.
-inline int Neighbours(const RasterShape& shape, size_t i, size_t out[8])
+// The samples around sample (row, column) (up to 8, fewer at an edge) into
+// `out`, row by row; returns how many.
+inline int Neighbours(const RasterShape& shape, size_t row, size_t column, size_t out[8])
 {
-    const size_t row = i / shape.width, column = i % shape.width;
     const size_t top = row > 0 ? row - 1 : row, bottom = row + 1 < shape.height ? row + 1 : row;
     const size_t left = column > 0 ? column - 1 : column, right = column + 1 < shape.width ? column + 1 : column;
     int count = 0;
@@ -27,4 +26,10 @@ inline int Neighbours(const RasterShape& shape, size_t i, size_t out[8])
             if (r != row || c != column)
                 out[count++] = SampleIndex(shape, r, c);
     return count;
+}
+
+// The same around sample i.
+inline int Neighbours(const RasterShape& shape, size_t i, size_t out[8])
+{
+    return Neighbours(shape, i / shape.width, i % shape.width, out);
 }
