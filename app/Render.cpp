@@ -2,7 +2,7 @@
 // strips, or the chunks of terrain.lod 1 in LodRender.cpp), the optional
 // normals overlay, the OpenGL error check, hud.fps, the console on top,
 // screenshots asked for, and the buffer swap. Allocates nothing and
-// looks nothing up (unless a screenshot is saved).
+// looks nothing up (unless a screenshot is saved or strips are refused).
 //
 // The terrain is prepared once per change of the terrain and replayed: under
 // a software renderer the immediate calls cost more than drawing the

@@ -1,7 +1,8 @@
 // Elevation files into a new terrain.
 //
 //   ReadR16, ReadWithGdal  the file into a Raster: values, which are valid,
-//                          and how big a cell is
+//                          and how big a cell is (north-up, west to east;
+//                          rotated grids refused)
 //   FillVoids              every void from its nearest valid samples
 //   Resample               the raster onto the grid: bilinear, or the mean of
 //                          the covered samples when reducing by more than 2
