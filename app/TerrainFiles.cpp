@@ -176,7 +176,8 @@ void RegisterTerrainImportNames()
     int& size = RegisterCVar<int>(
         "terrain.size", kDefaultGridSize,
         "Samples per side of the next terrain.generate: 129, 257, 513, 1025, 2049 or 4097", TerrainSizeChanged);
-    float& scale = RegisterCVar<float>("terrain.verticalScale", 1.0f,
+    // An exaggeration: 0 or less would flatten or turn the land upside down.
+    float& scale = RegisterCVar<float>("terrain.verticalScale", 1.0f, 0.01f, 100.0f,
                                        "Height exaggeration of the next terrain.import (1: true proportions)");
     RegisterCVar<CommandFunction>(
         "terrain.import", TerrainImportCommand,

@@ -28,6 +28,10 @@
 
 const float kPlainHeightRange = 64.0f;
 
+// The name GDAL is opened by at the first import: its soname (libgdal.so.32),
+// which survives GDAL's patch updates.
+extern const char* const kGdalLibrary;
+
 // What an import found and what it took.
 struct ImportReport {
     int width, height;       // the file's samples

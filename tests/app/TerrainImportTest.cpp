@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using ConsoleVars::CVarValue;
 
@@ -146,7 +147,7 @@ TEST(TerrainImport, GenerationWithHeightsThatAreNotFiniteIsRefused)
 {
     Application& app = TheApp();
     const Snapshot before = Snapshot::Of(app);
-    Execute(app, "terrain.scaleDiv = 0");
+    app.scaleDiv = 0.0f; // the console keeps it within its bounds; a program need not
     app.console.lines.clear();
     Execute(app, "terrain.generate");
     EXPECT_EQ(LastOutput(app.console, Error),
@@ -197,16 +198,20 @@ TEST(TerrainImport, ImportLineInfoAndCamera)
 // changes nothing: terrain, marks, camera, variables, exported heights.
 TEST(TerrainImport, ErrorsLeaveEverythingAsItWas)
 {
-    struct Row { const char* line; const char* error; };
+    // whole: the Error line as written; false: the line begins with it and
+    // goes on with GDAL's own words, which change between its versions.
+    struct Row { const char* line; const char* error; bool whole = true; };
     const Row rows[] = {
         {"terrain.import", "Error: terrain.import needs a file name: terrain.import FILE [N]."},
         {"terrain.import nosuch.tif", "Error: could not import \"nosuch.tif\": No such file or directory."},
         {"terrain.import folder", "Error: could not import \"folder\": Is a directory."},
         {"terrain.import notes.txt", "Error: could not import \"notes.txt\": not a raster that GDAL reads."},
-        {"terrain.import cut.asc", "Error: could not import \"cut.asc\": its samples could not be read (cut.asc, "
-                                   "band 1: IReadBlock failed at X offset 0, Y offset 1: cut.asc, band 1: File short, "
-                                   "can't read line 1)."},
+        {"terrain.import cut.asc", "Error: could not import \"cut.asc\": its samples could not be read (", false},
         {"terrain.import odd.r16", "Error: could not import \"odd.r16\": a length of 7 bytes is not a square of 16-bit samples."},
+        {"terrain.import wide.r16", "Error: could not import \"wide.r16\": its side of 16386 samples is more than a .r16 "
+                                    "may have (16385)."},
+        {"terrain.import turned.vrt", "Error: could not import \"turned.vrt\": its grid is rotated (only rasters aligned "
+                                      "north-south are read)."},
         {"terrain.import huge.vrt", "Error: could not import \"huge.vrt\": its 2000000 x 2000000 samples need more memory than there is."},
         {"terrain.import grid.asc 1000", "Error: could not import \"grid.asc\": N must be 129, 257, 513, 1025, 2049 or 4097."},
         {"terrain.import grid.asc x", "Error: could not import \"grid.asc\": N must be 129, 257, 513, 1025, 2049 or 4097."},
@@ -217,6 +222,13 @@ TEST(TerrainImport, ErrorsLeaveEverythingAsItWas)
     WriteFile("notes.txt", "not elevation data\n");
     WriteFile("cut.asc", AscGrid(5, 3, false, 1));
     WriteFile("odd.r16", "1234567");
+    WriteFile("wide.r16", "");
+    ASSERT_EQ(truncate("wide.r16", 2ll * 16386 * 16386), 0); // sparse: no disk taken
+    WriteFile("turned.vrt", "<VRTDataset rasterXSize=\"5\" rasterYSize=\"3\">"
+                            "<GeoTransform>1000, 8.66, 5, 2030, 5, -8.66</GeoTransform>"
+                            "<VRTRasterBand dataType=\"Int16\" band=\"1\"><SimpleSource>"
+                            "<SourceFilename relativeToVRT=\"1\">grid.asc</SourceFilename>"
+                            "<SourceBand>1</SourceBand></SimpleSource></VRTRasterBand></VRTDataset>\n");
     // A GDAL virtual raster claims any size in a few bytes.
     WriteFile("huge.vrt", "<VRTDataset rasterXSize=\"2000000\" rasterYSize=\"2000000\">"
                           "<VRTRasterBand dataType=\"Int16\" band=\"1\"><SimpleSource>"
@@ -230,12 +242,18 @@ TEST(TerrainImport, ErrorsLeaveEverythingAsItWas)
     for (const Row& r : rows) {
         app.console.lines.clear();
         Execute(app, r.line);
-        EXPECT_EQ(LastOutput(app.console, Error), r.error);
+        const std::string error = LastOutput(app.console, Error);
+        if (r.whole) {
+            EXPECT_EQ(error, r.error);
+        } else {
+            EXPECT_EQ(error.rfind(r.error, 0), 0u) << error;
+            EXPECT_EQ(error.back(), '.') << error;
+        }
         EXPECT_EQ(LastOutput(app.console, Log), "(none)") << r.line;
         Snapshot::Of(app).ExpectSame(before, r.line);
     }
     // Heights beyond a float at this vertical scale.
-    Execute(app, "terrain.verticalScale = 1e37");
+    *app.verticalScale = 1e37f; // past the console's bound, as a program may set it
     app.console.lines.clear();
     Execute(app, "terrain.import grid.asc");
     EXPECT_EQ(LastOutput(app.console, Error),
