@@ -115,9 +115,9 @@ void BuildChunkTree(const Terrain& terrain, ChunkTree& tree)
             }
     }
     // The skirts hang at most 2 * error below the block's lowest sample
-    // (SkirtBottoms); the margin covers the pixels a T-junction leaves.
+    // (SkirtBottoms), and the margin more.
     for (ChunkNode& n : tree.nodes)
-        n.skirt = 2.0f * n.error + SkirtMargin(tree);
+        n.skirt = 2.0f * n.error + SkirtMargin(tree, n);
 }
 
 namespace {
@@ -176,31 +176,42 @@ float Excess(const EdgeLine& e, int k)
 }
 
 // How low the skirt under vertex k of an inner edge must reach so that it
-// covers the gap to a neighbour one level finer or coarser: below every line
-// either may draw there, whose vertices are samples within two of this
-// chunk's strides, every half stride. Next to a vertex on the data's border
-// (where the skirt does not hang at all) the straight bottom between them
-// must stay below those lines too.
+// covers the gap to a neighbour one level finer or coarser: below this
+// chunk's edge, the coarser neighbour's (a vertex every two strides), and the
+// finer one's at the half strides either side (the bottoms are straight
+// between vertices, so two neighbouring bottoms below a half-stride sample
+// keep their line below it). Next to a vertex on the data's border, where
+// the skirt does not hang at all, the straight bottom between them must
+// stay below the finer line too.
 float InnerBottom(const EdgeLine& e, int k, float margin)
 {
     const int s = e.stride, half = std::max(1, s / 2);
-    float lowest = e.HeightAt(k * s);
-    for (int j = std::max(0, k - 2) * s; j <= std::min(kChunkCells, k + 2) * s; j += half)
-        lowest = std::min(lowest, e.HeightAt(j));
+    const int at = e.VertexAt(k);
+    float lowest = e.Height(at);
+    for (int side = -1; side <= 1; side += 2) {
+        const int j = k * s + side * half;
+        if (j >= 0 && j <= kChunkCells * s)
+            lowest = std::min(lowest, e.HeightAt(j));
+    }
+    if (k % 2 == 1) { // between two of the coarser neighbour's vertices
+        const int a = e.VertexAt(k - 1), b = e.VertexAt(k + 1);
+        if (b > a)
+            lowest = std::min(lowest, e.Height(a) + (float)(at - a) / (float)(b - a) * (e.Height(b) - e.Height(a)));
+    }
     for (int side = -1; side <= 1; side += 2) {
         const int n = k + side;
         if (n < 0 || n > kChunkCells || !e.OnBorder(n))
             continue;
-        const int a = e.VertexAt(k), b = e.VertexAt(n);
-        if (a == b)
+        const int b = e.VertexAt(n);
+        if (b == at)
             continue;
         const float hb = e.Height(b);
         for (int j = std::min(k, n) * s + half; j < std::max(k, n) * s; j += half) {
-            const int at = std::min(e.start + j, e.last);
-            if (at == a || at == b)
+            const int p = std::min(e.start + j, e.last);
+            if (p == at || p == b)
                 continue;
-            const float t = (float)(at - a) / (float)(b - a); // 0 at vertex k, 1 at the border
-            lowest = std::min(lowest, (e.Height(at) - t * hb) / (1.0f - t));
+            const float t = (float)(p - at) / (float)(b - at); // 0 at vertex k, 1 at the border
+            lowest = std::min(lowest, (e.Height(p) - t * hb) / (1.0f - t));
         }
     }
     return lowest - margin;
@@ -208,20 +219,29 @@ float InnerBottom(const EdgeLine& e, int k, float margin)
 
 } // namespace
 
-float SkirtMargin(const ChunkTree& tree) { return 0.5f * tree.spacing; }
+// Half the chunk's error is about half a pixel wherever the chunk is drawn;
+// a twentieth of a sample spacing keeps an exact chunk's skirt from meeting
+// its neighbour exactly.
+float SkirtMargin(const ChunkTree& tree, const ChunkNode& node) { return 0.5f * node.error + 0.05f * tree.spacing; }
 
 void SkirtBottoms(const Terrain& terrain, const ChunkTree& tree, int node, float bottoms[4][kChunkSide])
 {
     const ChunkPlace p = ChunkPlaceOf(node);
     const int stride = ChunkStride(tree, p.level);
     const ChunkNode& n = tree.nodes[(size_t)node];
+    // A chunk wholly past the data draws nothing: its mesh lies on the
+    // data's edge, and so would its skirts.
+    const int side = kChunkCells * stride;
+    const bool past = p.row * side >= terrain.dataRows - 1 || p.col * side >= terrain.dataColumns - 1;
     for (int edge = 0; edge < 4; edge++) {
         const EdgeLine e = EdgeOf(terrain, p, stride, edge);
         const int lastFixed = e.alongRow ? terrain.dataRows - 1 : terrain.dataColumns - 1;
         const bool border = e.fixed == 0 || e.fixed == lastFixed;
         for (int k = 0; k < kChunkSide; k++) {
             const float top = e.Height(e.VertexAt(k));
-            if (border) {
+            if (past) {
+                bottoms[edge][k] = top;
+            } else if (border) {
                 // No neighbour here: a rim up to where the full grid's edge
                 // stands above this one, so the outline is never less than
                 // the full grid's; nothing below it.
@@ -233,7 +253,7 @@ void SkirtBottoms(const Terrain& terrain, const ChunkTree& tree, int node, float
             } else {
                 // Within the bound the chunk's box holds (only a border
                 // vertex a few samples away can ask for more).
-                const float bottom = std::min(top, InnerBottom(e, k, SkirtMargin(tree)));
+                const float bottom = std::min(top, InnerBottom(e, k, SkirtMargin(tree, n)));
                 bottoms[edge][k] = std::max(bottom, n.minY - n.skirt);
             }
         }

@@ -77,8 +77,10 @@ void BuildChunkMesh(const Terrain& terrain, const ChunkTree& tree, int node, Mes
 // grid's edge stands above the chunk's (so the outline is never less than
 // the full grid's): seen from outside, nothing hangs below the terrain.
 void SkirtBottoms(const Terrain& terrain, const ChunkTree& tree, int node, float bottoms[4][kChunkSide]);
-// What a skirt reaches below the lines it covers: half a sample spacing.
-float SkirtMargin(const ChunkTree& tree);
+// What a skirt reaches below the lines it covers, so that it overlaps them
+// by about half a pixel where the chunk is drawn (the pixels a T-junction
+// leaves) and by little more from any view.
+float SkirtMargin(const ChunkTree& tree, const ChunkNode& node);
 
 // One triangle strip over a chunk's vertices: the grid rows as the strip path
 // draws them (same diagonals), then a skirt along each of the four edges, rows

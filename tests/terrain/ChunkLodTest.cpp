@@ -199,7 +199,7 @@ TEST(ChunkLod, MeshAndIndices)
                 EXPECT_LE(bottom.y, top.y + n.error) << "k " << k;
                 rimTop = std::max(rimTop, bottom.y - top.y);
             } else {
-                EXPECT_LE(bottom.y, top.y - SkirtMargin(f.tree)) << "edge " << edge << " k " << k;
+                EXPECT_LE(bottom.y, top.y - SkirtMargin(f.tree, n)) << "edge " << edge << " k " << k;
                 EXPECT_GE(bottom.y, n.minY - n.skirt) << "edge " << edge << " k " << k;
             }
         }
@@ -213,7 +213,7 @@ TEST(ChunkLod, MeshAndIndices)
             const float t = (float)(along - k * stride) / stride;
             const float skirt = bottoms[k].y + t * (bottoms[k + 1].y - bottoms[k].y);
             // From the border vertex (west and east edges, k = 0) the margin grows from 0.
-            const float margin = edge >= 2 && k == 0 ? 0.0f : SkirtMargin(f.tree);
+            const float margin = edge >= 2 && k == 0 ? 0.0f : SkirtMargin(f.tree, n);
             for (int step : {stride / 2, stride, 2 * stride})
                 EXPECT_LE(skirt, line(step, (float)along) - margin + 1e-3f)
                     << "edge " << edge << " at " << along << ", neighbour step " << step;
