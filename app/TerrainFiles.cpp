@@ -182,6 +182,7 @@ bool RescaleHeights(Terrain& terrain, float from, float to)
         terrain.grid[i].height = heights[i];
         terrain.grid[i].active = false;
     }
+    terrain.normalsValid = false;
     terrain.ComputeNormals();
     terrain.Activate(0, 0, terrain.size - 1);
     terrain.countsTaken = false; // a new field for the quadtree's first-frame counts
