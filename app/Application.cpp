@@ -43,7 +43,7 @@ Application::Application()
       quadMesh(), stripMesh(), normalsMesh(),
       replayPrepared(true),
       keyForward(false), keyLeft(false), keyBack(false), keyRight(false),
-      terrainSeed(nullptr), terrainSize(nullptr), verticalScale(nullptr),
+      terrainSeed(nullptr), terrainSize(nullptr), verticalScale(nullptr), importedScale(1.0f),
       lodMode(nullptr), pixelError(nullptr), hudFps(nullptr)
 {
     if (!CurrentApplication)

@@ -46,15 +46,16 @@ static int DrawStrips(const Terrain& terrain)
     return count;
 }
 
-// Black, unlit lines along every normal. Lighting stays off until the next
-// UpdateMovement applies the "lighting" variable again.
+// Black, unlit lines along the normal of every sample that holds data.
+// Lighting stays off until the next UpdateMovement applies the "lighting"
+// variable again.
 static void DrawNormals(const Terrain& terrain)
 {
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glColor3f(0.0f, 0.0f, 0.0f);
-    for (int r = 0; r < terrain.size; r++) {
-        for (int c = 0; c < terrain.size; c++) {
+    for (int r = 0; r < terrain.dataRows; r++) {
+        for (int c = 0; c < terrain.dataColumns; c++) {
             const TerrainVertex& v = terrain.At(r, c);
             const float x = c * terrain.spacing, z = r * terrain.spacing;
             glBegin(GL_LINES);
@@ -213,7 +214,7 @@ void Application::DrawNormalsOverlay()
         glNewList(normalsMesh.list, GL_COMPILE);
         DrawNormals(terrain);
         glEndList();
-        normalsMesh.vertices = 2 * terrain.size * terrain.size;
+        normalsMesh.vertices = 2 * terrain.dataRows * terrain.dataColumns;
         Prepared(normalsMesh, terrain);
     }
     glCallList(normalsMesh.list);

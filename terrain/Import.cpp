@@ -473,15 +473,16 @@ int CoveredSamples(double extent, double gridCell, int n)
 }
 
 // Raster values (already in units) onto the n x n grid's heights; the
-// samples beyond the data take the lowest height.
+// samples beyond the data take the lowest height (the heightmap export shows
+// them so), and the terrain learns the data's extent, which it draws.
 void Resample(const Raster& raster, const std::vector<float>& units, Terrain& t, ImportReport& report)
 {
     const int n = t.size, w = raster.width, h = raster.height;
     const double extentX = (w - 1) * raster.cellX, extentY = (h - 1) * raster.cellY;
     const double gridCell = std::max(extentX, extentY) / (n - 1);
     const int columns = CoveredSamples(extentX, gridCell, n), rows = CoveredSamples(extentY, gridCell, n);
-    report.dataColumns = columns;
-    report.dataRows = rows;
+    report.dataColumns = t.dataColumns = columns;
+    report.dataRows = t.dataRows = rows;
     const AxisWeights across = Weights(columns, gridCell > 0.0 ? gridCell / raster.cellX : 0.0, w);
     const AxisWeights down = Weights(rows, gridCell > 0.0 ? gridCell / raster.cellY : 0.0, h);
     // Along rows first: h x columns, then down the columns.

@@ -63,7 +63,8 @@ Terrain::Terrain(int n)
     : quadPolyCount(0), quadVertexCount(0), countsTaken(false),
       size(n), spacing(kTerrainSpan / (float)(n - 1)),
       grid((size_t)n * n, TerrainVertex{0.0f, {0.0f, 0.0f, 0.0f}, false}), normalsValid(false),
-      scratch((size_t)n * n), activatePeakFrames(0), seed(0), revision(0)
+      scratch((size_t)n * n), activatePeakFrames(0), seed(0), revision(0),
+      dataColumns(n), dataRows(n)
 {
 }
 
@@ -75,6 +76,8 @@ void Terrain::TakeTerrain(Terrain& other)
     scratch.swap(other.scratch);
     std::swap(normalsValid, other.normalsValid);
     std::swap(seed, other.seed);
+    std::swap(dataColumns, other.dataColumns);
+    std::swap(dataRows, other.dataRows);
     std::swap(activatePeakFrames, other.activatePeakFrames);
     countsTaken = false;
     quadPolyCount = 0;

@@ -179,7 +179,8 @@ TEST(AppCommands, NoConsole)
 
 // Every number of the viewer stays within what it can mean: a value outside
 // is clamped and the console says so; a value inside is taken as typed.
-// (terrain.size keeps its own rule: one of the sizes, or the last good one.)
+// (terrain.size keeps its own rule: one of the sizes, or the last good one;
+// terrain.verticalScale refuses what it cannot use: TerrainImport.VerticalScaleRefusals.)
 TEST(Variables, NumbersKeptWithinTheirMeaning)
 {
     struct Row { const char* line; const char* name; const char* value; const char* note; };
@@ -191,10 +192,6 @@ TEST(Variables, NumbersKeptWithinTheirMeaning)
         {"terrain.pixelError = 2.5", "terrain.pixelError", "2.5", nullptr},
         {"terrain.lod = 2", "terrain.lod", "1", "Log: terrain.lod is bounded to [0, 1]: 2 clamped to 1"},
         {"hud.fps = -1", "hud.fps", "0", "Log: hud.fps is bounded to [0, 1]: -1 clamped to 0"},
-        {"terrain.verticalScale = 0", "terrain.verticalScale", "0.01",
-         "Log: terrain.verticalScale is bounded to [0.01, 100]: 0 clamped to 0.01"},
-        {"terrain.verticalScale = -3", "terrain.verticalScale", "0.01",
-         "Log: terrain.verticalScale is bounded to [0.01, 100]: -3 clamped to 0.01"},
         {"terrain.verticalScale = 3", "terrain.verticalScale", "3", nullptr},
         {"terrain.scaleDiv = 0", "terrain.scaleDiv", "0.1",
          "Log: terrain.scaleDiv is bounded to [0.1, 100]: 0 clamped to 0.1"},

@@ -59,7 +59,7 @@ TEST_F(TerrainFiles, NamesRegisteredLastInOrder)
         {"terrain.export", nullptr, "Exports the terrain: FILE.png (16-bit heightmap), FILE.r16 (raw), FILE.obj (mesh)"},
         {"screenshot", nullptr, "Saves the next frame as a PNG image"},
         {"terrain.size", "513", "Samples per side of the next terrain.generate: 129, 257, 513, 1025, 2049 or 4097"},
-        {"terrain.verticalScale", "1", "Height exaggeration of the next terrain.import (1: true proportions)"},
+        {"terrain.verticalScale", "1", "Height exaggeration of imported terrain, applied at once (1: true proportions)"},
         {"terrain.import", nullptr,
          "Loads a terrain from an elevation file: GeoTIFF, SRTM .hgt or .hgt.zip, Esri .asc, PNG, .r16, ..."},
     };

@@ -5,10 +5,13 @@
 #include "tests/app/AppFixture.h"
 #include "tests/common/TestFiles.h"
 #include "tests/terrain/TerrainTestUtil.h"
+#include "terrain/Import.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -260,4 +263,67 @@ TEST(TerrainImport, ErrorsLeaveEverythingAsItWas)
               "Error: could not import \"grid.asc\": its heights are not all finite numbers at this terrain.verticalScale.");
     Execute(app, "terrain.verticalScale = 1");
     Snapshot::Of(app).ExpectSame(before, "verticalScale 1e37");
+}
+
+// terrain.verticalScale reshapes the imported terrain on screen at once:
+// heights, normals and marks as an import at that scale makes them; a
+// generated terrain has no metres to scale and stays as it is.
+TEST(TerrainImport, VerticalScaleTakesEffectAtOnce)
+{
+    Application& app = TheApp();
+    WriteFile("grid.asc", AscGrid(40, 25));
+    const auto importedAt = [](float scale) {
+        ImportReport report;
+        std::string reason;
+        std::unique_ptr<Terrain> t = ImportTerrain("grid.asc", 0, scale, report, reason);
+        EXPECT_TRUE(t) << reason;
+        return t;
+    };
+    Execute(app, "terrain.import grid.asc");
+    for (const char* value : {"3", "0.25", "1"}) {
+        const unsigned int revision = app.terrain.revision;
+        Execute(app, std::string("terrain.verticalScale = ") + value);
+        const std::unique_ptr<Terrain> want = importedAt((float)atof(value));
+        EXPECT_NE(app.terrain.revision, revision) << value << ": what is drawn must be prepared again";
+        for (size_t i = 0; i < want->grid.size(); i++) {
+            const TerrainVertex &got = app.terrain.grid[i], &w = want->grid[i];
+            ASSERT_NEAR(got.height, w.height, 1e-5f * std::fabs(w.height)) << value << ", sample " << i;
+            ASSERT_NEAR(got.normal.y, w.normal.y, 1e-5f) << value << ", sample " << i;
+        }
+        EXPECT_EQ(ActiveSamples(app.terrain), ActiveSamples(*want)) << value;
+    }
+
+    Execute(app, "terrain.seed = 5");
+    Execute(app, "terrain.generate");
+    const Snapshot generated = Snapshot::Of(app);
+    Execute(app, "terrain.verticalScale = 2");
+    EXPECT_EQ(LastOutput(app.console, Error), "(none)");
+    EXPECT_EQ(*app.verticalScale, 2.0f);
+    Execute(app, "terrain.verticalScale = 1");
+    Snapshot::Of(app).ExpectSame(generated, "verticalScale on a generated terrain");
+}
+
+// A scale that is not above 0, or that would take the heights past a float,
+// is refused with one Error line: the scale and the terrain stay as they were.
+TEST(TerrainImport, VerticalScaleRefusals)
+{
+    struct Row { const char* value; const char* error; };
+    const Row rows[] = {
+        {"0", "terrain.verticalScale must be greater than 0"},
+        {"-2", "terrain.verticalScale must be greater than 0"},
+        {"-1e-30", "terrain.verticalScale must be greater than 0"},
+        {"1e37", "terrain.verticalScale 1e+37 would make heights that are not finite numbers"},
+    };
+    Application& app = TheApp();
+    WriteFile("grid.asc", AscGrid(5, 3));
+    Execute(app, "terrain.verticalScale = 1.5");
+    Execute(app, "terrain.import grid.asc");
+    const Snapshot before = Snapshot::Of(app);
+    for (const Row& r : rows) {
+        app.console.lines.clear();
+        Execute(app, std::string("terrain.verticalScale = ") + r.value);
+        EXPECT_EQ(LastOutput(app.console, Error), r.error) << r.value;
+        EXPECT_EQ(*app.verticalScale, 1.5f) << r.value;
+        Snapshot::Of(app).ExpectSame(before, r.value);
+    }
 }

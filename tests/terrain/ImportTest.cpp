@@ -221,6 +221,34 @@ TEST(Import, VerticalScaleAndSize)
     EXPECT_NEAR(t->At(512, 1024).height, Sample(2, 4) * 512.0 / 40.0 * 2.5, 1e-2);
 }
 
+// A raster that is not square: the terrain knows where its data ends, and
+// the normals of a tilted plane are the plane's up to that edge (the lowest
+// height past it, which the heightmap keeps, is no cliff they lean towards).
+TEST(Import, DataEdgeOfARasterThatIsNotSquare)
+{
+    struct Row { int w, h, columns, rows; };
+    const Row rows[] = {{65, 20, 129, 39}, {12, 45, 33, 129}};
+    for (const Row& r : rows) {
+        WriteAsc("plane.asc", r.w, r.h, [](int row, int c) { return (float)(200 + 3 * row - 2 * c); });
+        ImportReport report;
+        std::string reason;
+        std::unique_ptr<Terrain> t = ImportTerrain("plane.asc", 129, 1.0f, report, reason);
+        ASSERT_TRUE(t) << reason;
+        EXPECT_EQ(t->dataColumns, r.columns) << r.w << " x " << r.h;
+        EXPECT_EQ(t->dataRows, r.rows) << r.w << " x " << r.h;
+        const Vec3 want = t->At(r.rows / 2, r.columns / 2).normal;
+        for (int row = 0; row < t->dataRows; row++)
+            for (int c = 0; c < t->dataColumns; c++) {
+                const Vec3& n = t->At(row, c).normal;
+                ASSERT_NEAR(n.x, want.x, 1e-4f) << r.w << " x " << r.h << ", sample " << row << ", " << c;
+                ASSERT_NEAR(n.y, want.y, 1e-4f) << r.w << " x " << r.h << ", sample " << row << ", " << c;
+                ASSERT_NEAR(n.z, want.z, 1e-4f) << r.w << " x " << r.h << ", sample " << row << ", " << c;
+            }
+        EXPECT_FLOAT_EQ(t->At(128, 128).height, (float)report.lowest * t->At(0, 0).height / 200.0f)
+            << "past the data: the lowest height";
+    }
+}
+
 // A void region in a slope is filled between its edges: no pit towards the
 // nodata value and no spike, and the fill stays close to the slope.
 TEST(Import, VoidsFilledWithoutSpikesOrPits)
