@@ -117,13 +117,11 @@ int main()
 {
     if (!glfwInit())
         return 1;
-    // The context: OpenGL 3.3. The scene needs only the core profile; the
-    // console still draws with the fixed-function pipeline, which needs the
-    // compatibility profile. Switch to GLFW_OPENGL_CORE_PROFILE once it
-    // draws with shaders.
+    // The context: OpenGL 3.3 core profile. The console sees that the
+    // fixed-function pipeline is missing and draws with its shader renderer.
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_COMPAT_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
 
     GLFWwindow* window = glfwCreateWindow(640, 480, "GLFW console example", nullptr, nullptr);
     if (!window)

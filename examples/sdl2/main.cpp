@@ -110,13 +110,11 @@ int main(int, char**)
 {
     if (SDL_Init(SDL_INIT_VIDEO) < 0)
         return 1;
-    // The context: OpenGL 3.3. The scene needs only the core profile; the
-    // console still draws with the fixed-function pipeline, which needs the
-    // compatibility profile. Switch to SDL_GL_CONTEXT_PROFILE_CORE once it
-    // draws with shaders.
+    // The context: OpenGL 3.3 core profile. The console sees that the
+    // fixed-function pipeline is missing and draws with its shader renderer.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
 
     SDL_Window* window = SDL_CreateWindow("SDL2 console example", SDL_WINDOWPOS_UNDEFINED,
                                           SDL_WINDOWPOS_UNDEFINED, 640, 480, SDL_WINDOW_OPENGL);
