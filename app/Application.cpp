@@ -98,6 +98,7 @@ bool Application::InitGraphics()
                               SDL_HWSURFACE | SDL_OPENGL | SDL_ASYNCBLIT);
     if (!screen)
         return false;
+    gl = QueryGLFeatures();
 
     glViewport(0, 0, kWindowWidth, kWindowHeight);
     glMatrixMode(GL_PROJECTION);

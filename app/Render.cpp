@@ -165,9 +165,7 @@ void Application::DrawTerrain()
         // before their next use: their buffer (1.2 GB at 4097) goes now.
         if (stripMesh.buffer != 0 && IsStale(stripMesh, terrain))
             Release(stripMesh);
-        if (IsStale(quadMesh, terrain))
-            PrepareQuadMesh(quadMesh, terrain);
-        ReplayBuffer(quadMesh, GL_TRIANGLE_FAN);
+        ReplayQuadMesh();
         terrain.CountQuadFrame(quadMesh.vertices, quadMesh.triangles);
     } else {
         if (IsStale(stripMesh, terrain))
@@ -175,6 +173,13 @@ void Application::DrawTerrain()
         ReplayBuffer(stripMesh, GL_TRIANGLE_STRIP);
         polyCount = stripMesh.triangles;
     }
+}
+
+void Application::ReplayQuadMesh()
+{
+    if (IsStale(quadMesh, terrain))
+        PrepareQuadMesh(quadMesh, terrain);
+    ReplayBuffer(quadMesh, GL_TRIANGLE_FAN);
 }
 
 void Application::DrawNormalsOverlay()

@@ -5,6 +5,10 @@
 
 #include <cstdio>
 
+// The allocator's settings first (see KeepFrameMemory), before the
+// Application below, the first object of this file, allocates anything.
+static const bool frameMemoryKept = (KeepFrameMemory(), true);
+
 static Application application;
 
 int main(int, char**)

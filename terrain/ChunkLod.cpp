@@ -25,8 +25,8 @@ static int Log2(int n)
 // Largest |h - mesh height| over the block's samples at every `step`-th row
 // and column, for the block's mesh of the given stride: each mesh cell split
 // along the diagonal the strips use, from its lower-left (column 0, row 1)
-// to its upper-right (column 1, row 0).
-static float BlockError(const Terrain& t, int row0, int col0, int stride, int step)
+// to its upper-right (column 1, row 0). `h` is the grid's heights, row by row.
+static float BlockError(const float* h, int size, int row0, int col0, int stride, int step)
 {
     if (stride == 1)
         return 0.0f;
@@ -36,17 +36,19 @@ static float BlockError(const Terrain& t, int row0, int col0, int stride, int st
         const int r0 = row0 + cr * stride;
         for (int cc = 0; cc < kChunkCells; cc++) {
             const int c0 = col0 + cc * stride;
-            const float h00 = t.At(r0, c0).height, h01 = t.At(r0, c0 + stride).height;
-            const float h10 = t.At(r0 + stride, c0).height;
-            const float h11 = t.At(r0 + stride, c0 + stride).height;
+            const float* top = h + (size_t)r0 * size + c0;
+            const float* bottom = top + (size_t)stride * size;
+            const float h00 = top[0], h01 = top[stride];
+            const float h10 = bottom[0], h11 = bottom[stride];
             for (int i = 0; i <= stride; i += step) {
                 const float v = i * inv;
+                const float* row = top + (size_t)i * size;
                 for (int j = 0; j <= stride; j += step) {
                     const float u = j * inv;
                     const float mesh = u + v <= 1.0f
                                            ? h00 + u * (h01 - h00) + v * (h10 - h00)
                                            : h11 + (1.0f - u) * (h10 - h11) + (1.0f - v) * (h01 - h11);
-                    const float d = std::fabs(t.At(r0 + i, c0 + j).height - mesh);
+                    const float d = std::fabs(row[j] - mesh);
                     worst = d > worst ? d : worst;
                 }
             }
@@ -55,12 +57,27 @@ static float BlockError(const Terrain& t, int row0, int col0, int stride, int st
     return worst;
 }
 
+void TerrainHeights(const Terrain& terrain, std::vector<float>& out)
+{
+    out.resize(terrain.grid.size());
+    for (size_t i = 0; i < out.size(); i++)
+        out[i] = terrain.grid[i].height;
+}
+
 void BuildChunkTree(const Terrain& terrain, ChunkTree& tree)
 {
-    const int cells = terrain.size - 1;
-    tree.gridSize = terrain.size;
+    std::vector<float> heights;
+    TerrainHeights(terrain, heights);
+    BuildChunkTree(heights.data(), terrain.size, terrain.spacing, tree, nullptr);
+}
+
+bool BuildChunkTree(const float* heights, int size, float spacing, ChunkTree& tree,
+                    const std::atomic<bool>* cancel)
+{
+    const int cells = size - 1;
+    tree.gridSize = size;
     tree.levels = Log2(cells / kChunkCells) + 1;
-    tree.spacing = terrain.MeshVertexAt(1, 0).x - terrain.MeshVertexAt(0, 0).x;
+    tree.spacing = spacing;
     tree.nodes.assign((size_t)ChunkLevelStart(tree.levels), ChunkNode{0, 0, 0, 0});
     tree.levelError.assign((size_t)tree.levels, 0.0f);
 
@@ -68,10 +85,10 @@ void BuildChunkTree(const Terrain& terrain, ChunkTree& tree)
     const int leafSide = 1 << leaf;
     for (int br = 0; br < leafSide; br++)
         for (int bc = 0; bc < leafSide; bc++) {
-            float lo = terrain.At(br * kChunkCells, bc * kChunkCells).height, hi = lo;
+            float lo = heights[(size_t)br * kChunkCells * size + bc * kChunkCells], hi = lo;
             for (int r = br * kChunkCells; r <= (br + 1) * kChunkCells; r++)
                 for (int c = bc * kChunkCells; c <= (bc + 1) * kChunkCells; c++) {
-                    const float h = terrain.At(r, c).height;
+                    const float h = heights[(size_t)r * size + c];
                     lo = h < lo ? h : lo;
                     hi = h > hi ? h : hi;
                 }
@@ -82,7 +99,9 @@ void BuildChunkTree(const Terrain& terrain, ChunkTree& tree)
     for (int level = leaf - 1; level >= 0; level--) {
         const int side = 1 << level;
         const int stride = ChunkStride(tree, level);
-        for (int br = 0; br < side; br++)
+        for (int br = 0; br < side; br++) {
+            if (cancel && cancel->load(std::memory_order_relaxed))
+                return false;
             for (int bc = 0; bc < side; bc++) {
                 ChunkNode& n = tree.nodes[(size_t)ChunkNodeIndex(level, br, bc)];
                 n.minY = 1e30f;
@@ -97,9 +116,10 @@ void BuildChunkTree(const Terrain& terrain, ChunkTree& tree)
                 // children's errors plus the difference at their vertices
                 // costs a third of it but came out three times the exact
                 // error, and as many more chunks drawn.
-                n.error = BlockError(terrain, br * kChunkCells * stride, bc * kChunkCells * stride, stride, 1);
+                n.error = BlockError(heights, size, br * kChunkCells * stride, bc * kChunkCells * stride, stride, 1);
                 tree.levelError[(size_t)level] = std::max(tree.levelError[(size_t)level], n.error);
             }
+        }
     }
     // Where a chunk meets a coarser neighbour the gap is at most the sum of
     // their errors; the parent's error stands for the neighbour's (levels of
@@ -112,6 +132,7 @@ void BuildChunkTree(const Terrain& terrain, ChunkTree& tree)
         const float coarse = parent >= 0 ? tree.nodes[(size_t)parent].error : n.error;
         n.skirt = coarse + n.error + 0.5f * tree.spacing;
     }
+    return true;
 }
 
 void BuildChunkMesh(const Terrain& terrain, const ChunkTree& tree, int node, MeshVertex* out)

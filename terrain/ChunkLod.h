@@ -22,6 +22,7 @@
 
 #include "terrain/Terrain.h"
 
+#include <atomic>
 #include <vector>
 
 const int kChunkCells = 8;                           // cells per chunk side
@@ -62,6 +63,13 @@ inline int ChunkStride(const ChunkTree& tree, int level) { return 1 << (tree.lev
 // Heights range, error and skirt depth of every chunk. The terrain's side
 // less one must be a power of two of at least kChunkCells. O(size^2 * levels).
 void BuildChunkTree(const Terrain& terrain, ChunkTree& tree);
+// The same from the grid's heights alone (size x size, row by row), as a
+// worker thread builds it from a copy: false, with the tree unfinished, once
+// *cancel is set (checked between rows of chunks).
+bool BuildChunkTree(const float* heights, int size, float spacing, ChunkTree& tree,
+                    const std::atomic<bool>* cancel);
+// The grid's heights, row by row, into out (resized).
+void TerrainHeights(const Terrain& terrain, std::vector<float>& out);
 
 // Writes kChunkVertices vertices of the node: its kChunkSide^2 samples row
 // by row, then the skirt bottoms of the north, south, west and east edges

@@ -1,0 +1,74 @@
+// ChunkTreeBuilder: one worker thread per build, joined before the next
+// starts. See ChunkTreeBuilder.h.
+#include "terrain/ChunkTreeBuilder.h"
+
+#include <chrono>
+
+void ChunkTreeBuilder::Start(const Terrain& terrain, unsigned int revision)
+{
+    Cancel();
+    // The copy is the price of never sharing the grid with the worker: the
+    // console may regenerate or replace the terrain in place at any frame.
+    TerrainHeights(terrain, heights);
+    size = terrain.size;
+    spacing = terrain.spacing;
+    finished = false;
+    cancel = false;
+    started = true;
+    startedRevision = revision;
+    worker = std::thread(&ChunkTreeBuilder::Run, this);
+}
+
+void ChunkTreeBuilder::Run()
+{
+    while (hold && !cancel)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ChunkTree tree;
+    const bool built = !cancel && BuildChunkTree(heights.data(), size, spacing, tree, &cancel);
+    std::vector<float>().swap(heights); // 64 MB at 4097, not kept between builds
+    if (!built)
+        return;
+    std::lock_guard<std::mutex> lock(mutex);
+    result.gridSize = tree.gridSize;
+    result.levels = tree.levels;
+    result.spacing = tree.spacing;
+    result.nodes.swap(tree.nodes);
+    result.levelError.swap(tree.levelError);
+    finished = true;
+}
+
+bool ChunkTreeBuilder::Take(ChunkTree& tree)
+{
+    if (!started)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!finished)
+            return false;
+        tree.gridSize = result.gridSize;
+        tree.levels = result.levels;
+        tree.spacing = result.spacing;
+        tree.nodes.swap(result.nodes);
+        tree.levelError.swap(result.levelError);
+        finished = false;
+    }
+    if (worker.joinable())
+        worker.join(); // it ends right after handing over
+    started = false;
+    return true;
+}
+
+void ChunkTreeBuilder::Wait()
+{
+    if (worker.joinable())
+        worker.join();
+}
+
+void ChunkTreeBuilder::Cancel()
+{
+    cancel = true;
+    if (worker.joinable())
+        worker.join();
+    started = false;
+    finished = false;
+}
