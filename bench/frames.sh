@@ -74,16 +74,7 @@ start_xvfb
 (cd "$WORK" && SDL_AUDIODRIVER=dummy LD_PRELOAD="$TIMER" SWAP_TIMER_LOG="$LOG" \
     SWAP_TIMER_COUNT="$WORK/swapcount" exec "$BIN" >"$WORK/stdout" 2>"$WORK/stderr") &
 APP_PID=$!
-# The window focused and the pointer at its centre: the view does not turn.
-for _ in $(seq 400); do
-    WIN=$(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | head -1)
-    [ -n "$WIN" ] && break
-    alive || fail "program ended before its window appeared"
-    sleep 0.05
-done
-[ -n "$WIN" ] || fail "no window appeared"
-xdotool windowfocus --sync "$WIN"
-xdotool mousemove --window "$WIN" 512 384
+wait_window level # the pointer at the centre: the view does not turn
 sleep 1
 
 # A size of its own first, so that the 513 terrain gets fresh marks.

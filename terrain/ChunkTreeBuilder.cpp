@@ -3,6 +3,7 @@
 #include "terrain/ChunkTreeBuilder.h"
 
 #include <chrono>
+#include <utility>
 
 void ChunkTreeBuilder::Start(const Terrain& terrain, unsigned int revision)
 {
@@ -29,11 +30,7 @@ void ChunkTreeBuilder::Run()
     if (!built)
         return;
     std::lock_guard<std::mutex> lock(mutex);
-    result.gridSize = tree.gridSize;
-    result.levels = tree.levels;
-    result.spacing = tree.spacing;
-    result.nodes.swap(tree.nodes);
-    result.levelError.swap(tree.levelError);
+    result = std::move(tree);
     finished = true;
 }
 
@@ -45,11 +42,7 @@ bool ChunkTreeBuilder::Take(ChunkTree& tree)
         std::lock_guard<std::mutex> lock(mutex);
         if (!finished)
             return false;
-        tree.gridSize = result.gridSize;
-        tree.levels = result.levels;
-        tree.spacing = result.spacing;
-        tree.nodes.swap(result.nodes);
-        tree.levelError.swap(result.levelError);
+        tree = std::move(result);
         finished = false;
     }
     if (worker.joinable())
