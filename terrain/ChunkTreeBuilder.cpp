@@ -10,6 +10,8 @@ void ChunkTreeBuilder::Start(const Terrain& terrain, unsigned int revision)
     Cancel();
     // The copy is the price of never sharing the grid with the worker: the
     // console may regenerate or replace the terrain in place at any frame.
+    // Its memory is kept for the next build (64 MB at 4097): taken fresh
+    // from the kernel, its pages would cost the frame ten times the copy.
     TerrainHeights(terrain, heights);
     size = terrain.size;
     spacing = terrain.spacing;
@@ -25,9 +27,7 @@ void ChunkTreeBuilder::Run()
     while (hold && !cancel)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ChunkTree tree;
-    const bool built = !cancel && BuildChunkTree(heights.data(), size, spacing, tree, &cancel);
-    std::vector<float>().swap(heights); // 64 MB at 4097, not kept between builds
-    if (!built)
+    if (cancel || !BuildChunkTree(heights.data(), size, spacing, tree, &cancel))
         return;
     std::lock_guard<std::mutex> lock(mutex);
     result = std::move(tree);
