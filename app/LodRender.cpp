@@ -77,12 +77,13 @@ static bool LodReady(LodMesh& lod, const Terrain& terrain)
     return true;
 }
 
-static void SetVertexPointers(const char* base)
+// The bound vertex buffer's vertices from byte `first` on.
+static void SetVertexPointers(size_t first)
 {
     const GLsizei stride = sizeof(MeshVertex);
-    glNormalPointer(GL_FLOAT, stride, base + offsetof(MeshVertex, nx));
-    glColorPointer(3, GL_FLOAT, stride, base + offsetof(MeshVertex, r));
-    glVertexPointer(3, GL_FLOAT, stride, base + offsetof(MeshVertex, x));
+    glNormalPointer(GL_FLOAT, stride, (const void*)(first + offsetof(MeshVertex, nx)));
+    glColorPointer(3, GL_FLOAT, stride, (const void*)(first + offsetof(MeshVertex, r)));
+    glVertexPointer(3, GL_FLOAT, stride, (const void*)(first + offsetof(MeshVertex, x)));
 }
 
 // Every chunk of the selection in one call, each from its slot's first vertex.
@@ -96,7 +97,7 @@ static void DrawChunksBaseVertex(LodMesh& lod)
         lod.offsets.push_back(nullptr);
         lod.baseVertex.push_back(lod.cache.nodeSlot[(size_t)node] * kChunkVertices);
     }
-    SetVertexPointers(nullptr);
+    SetVertexPointers(0);
     glMultiDrawElementsBaseVertex(GL_TRIANGLE_STRIP, lod.counts.data(), GL_UNSIGNED_SHORT,
                                   lod.offsets.data(), (GLsizei)lod.counts.size(), lod.baseVertex.data());
 }
@@ -106,7 +107,7 @@ static void DrawChunksOneByOne(const LodMesh& lod)
 {
     const size_t slotBytes = (size_t)kChunkVertices * sizeof(MeshVertex);
     for (int node : lod.selection.draw) {
-        SetVertexPointers((const char*)nullptr + (size_t)lod.cache.nodeSlot[(size_t)node] * slotBytes);
+        SetVertexPointers((size_t)lod.cache.nodeSlot[(size_t)node] * slotBytes);
         glDrawElements(GL_TRIANGLE_STRIP, lod.indexCount, GL_UNSIGNED_SHORT, nullptr);
     }
 }
