@@ -350,14 +350,15 @@ static void PlaceLodView(Application& app, int view)
     app.camera.pitch = v[4];
 }
 
-// Frames until the view asks for nothing more, so a benchmark times the
-// steady frame and not the building.
+// Frames until the chunk tree has arrived and the view asks for nothing
+// more, so a benchmark times the steady frame and not the building.
 static void SettleLod(Application& app)
 {
     for (int i = 0; i < 1000; i++) {
         app.RenderFrame();
-        if (app.lod.selection.wanted.empty())
+        if (!app.lod.waiting && app.lod.selection.wanted.empty())
             break;
+        app.lod.builder.Wait();
     }
     glFinish();
 }
