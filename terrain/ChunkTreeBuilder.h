@@ -31,7 +31,7 @@ public:
     // true. False while it runs (or when none was started).
     bool Take(ChunkTree& tree);
     // Blocks until the started build has finished (tests and benchmarks
-    // that want the steady frame).
+    // that want the steady frame); `hold` must be clear.
     void Wait();
     // Stops the build under way and waits for the worker to end.
     void Cancel();
