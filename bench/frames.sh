@@ -20,7 +20,9 @@
 # Before each scenario's window the viewer settles (preparation and chunk
 # building are not the steady frame), except the flight, whose first seconds
 # are the point. The terrain at 4097 is generated twice (its views, then the
-# flight), so the whole run takes about 2 minutes on a quiet machine.
+# flight). The viewer's part takes about 2 minutes, paced by the script's
+# pauses; with bench_frame's part the run took 6 minutes at a load of 10 on
+# two cores.
 #
 # The build's bench_frame then times the same scenarios in process, and the
 # viewer's figures are held against it (aim: the viewer within 1.15 x).
