@@ -17,7 +17,7 @@ Application* CurrentApplication = nullptr;
 // Members are initialised in declaration order: the camera, the console (it
 // registers its own settings), the terrain, then the seven variables in
 // their registration order.
-Application::Application()
+Application::Application(bool terrainLater)
     : screen(nullptr),
       running(true),
       camera{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1},
@@ -50,6 +50,12 @@ Application::Application()
     RegisterTerrainImportNames();
     RegisterViewNames(*this);
     RegisterInputCommands(console);
+    if (!terrainLater)
+        MakeFirstTerrain();
+}
+
+void Application::MakeFirstTerrain()
+{
     terrain.Generate(baseHeight, randScale, scaleDiv);
     terrain.Activate(0, 0, terrain.size - 1);
     PlaceCameraAboveCentre();

@@ -126,7 +126,11 @@ public:
 
     // The start-up sequence: variables, commands, first terrain, activation,
     // camera placement. Runs during static initialisation for the global.
-    Application();
+    // With terrainLater the first terrain is left to MakeFirstTerrain.
+    explicit Application(bool terrainLater = false);
+    // The first terrain, activated, the camera above it. Touches nothing
+    // InitGraphics does, so the two may run at once on two threads.
+    void MakeFirstTerrain();
 
     bool InitGraphics();
     // One pass of the main loop: all pending events, movement, rendering.
