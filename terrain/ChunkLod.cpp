@@ -282,7 +282,6 @@ void SkirtBottoms(const Terrain& terrain, const ChunkTree& tree, int node, float
             }
         }
     }
-    return true;
 }
 
 void BuildChunkMesh(const Terrain& terrain, const ChunkTree& tree, int node, MeshVertex* out)
