@@ -13,7 +13,7 @@
 static bool GroundHeight(const Terrain& t, float x, float z, float& height)
 {
     const float column = x / t.spacing, row = z / t.spacing;
-    if (!(column >= 0.0f && row >= 0.0f && column <= t.DataColumns() - 1 && row <= t.DataRows() - 1))
+    if (!(column >= 0.0f && row >= 0.0f && column <= t.dataColumns - 1 && row <= t.dataRows - 1))
         return false;
     const int c = std::min((int)column, t.size - 2), r = std::min((int)row, t.size - 2);
     const float fx = column - c, fz = row - r;
@@ -70,7 +70,7 @@ void Application::FitCamera()
     const Terrain& t = terrain;
     const DataHeights heights = DataHeightRange(t);
     const float low = heights.low, high = heights.high;
-    const float width = (t.DataColumns() - 1) * t.spacing, depth = (t.DataRows() - 1) * t.spacing;
+    const float width = (t.dataColumns - 1) * t.spacing, depth = (t.dataRows - 1) * t.spacing;
     const float radius = 0.5f * std::sqrt(width * width + depth * depth + (high - low) * (high - low));
     const float distance = 2.0f * std::max(radius, 1.0f);
     camera.yaw = 270.0f; // towards -z: north, where row 0 lies

@@ -22,6 +22,11 @@
 // the sample lies at x = c * spacing, z = r * spacing, y = height, with
 // spacing = kTerrainSpan / (N - 1) (a power of two, so x and z are exact;
 // at N = 513, x = c and z = r).
+//
+// An import that is not square covers only rows 0 .. dataRows - 1 and
+// columns 0 .. dataColumns - 1; the samples beyond hold its lowest height,
+// and every drawing and the mesh export move them onto the data's edge
+// (MeshVertexAt), so nothing is drawn past the data.
 #pragma once
 
 #include "terrain/Vec3.h"
@@ -62,7 +67,6 @@ struct TerrainDatum {
     // change per unit along x (longitude) and z (latitude).
     bool geographic = false;
     double longitude0 = 0.0, latitude0 = 0.0, longitudePerUnit = 0.0, latitudePerUnit = 0.0;
-    int dataColumns = 0, dataRows = 0; // samples the data covers from column and row 0; 0: all
 };
 
 const int kDefaultGridSize = 513; // samples per side of the start-up terrain
@@ -104,6 +108,9 @@ public:
     // geometry prepared from the grid can tell it is out of date. Code that
     // writes `grid` directly calls Changed afterwards.
     unsigned int revision;
+    // Samples per row and per column that hold data, from row and column 0:
+    // size and size but for an import that is not square.
+    int dataColumns, dataRows;
     // How vertices are coloured when not from their normals (terrain.colors);
     // set by ComputeColors, which the viewer calls after every change.
     VertexTint tint;
@@ -113,7 +120,7 @@ public:
     // n must be one of kGridSizes; check MemoryAllows(TerrainBytes(n)) first.
     explicit Terrain(int n = kDefaultGridSize);
 
-    // Takes the other terrain's grid, size and seed (it gets this one's), as
+    // Takes the other terrain's grid, size, data extent and seed (it gets this one's), as
     // a new field: the quadtree counts of the first frame are taken again.
     // The other terrain is built aside, so a failure leaves this one as it was.
     void TakeTerrain(Terrain& other);
@@ -121,19 +128,19 @@ public:
     TerrainVertex& At(int row, int column) { return grid[(size_t)row * size + column]; }
     void Changed() { revision++; }
     // Sample (row, column) as every drawing sends it: normal, colour (the
-    // tint's, or VertexColor), position.
+    // tint's, or VertexColor), position. A sample beyond the data is sent as the nearest one on the
+    // data's edge, so the triangles that reach past it end at the edge
+    // (and those wholly past it have no area).
     MeshVertex MeshVertexAt(int column, int row) const
     {
-        const size_t i = (size_t)row * size + column;
-        const TerrainVertex& v = grid[i];
+        column = column < dataColumns ? column : dataColumns - 1;
+        row = row < dataRows ? row : dataRows - 1;
+        const TerrainVertex& v = At(row, column);
         const Vec3& n = v.normal;
         const Vec3 color = tint.mode == ColorMode::Normals ? VertexColor(n) : TintColor(tint, v.height, n);
         return MeshVertex{n.x, n.y, n.z, color.x, color.y, color.z,
                           column * spacing, v.height, row * spacing};
     }
-    // The samples the data covers from row and column 0 (all of a generated terrain).
-    int DataColumns() const { return datum.dataColumns > 0 ? datum.dataColumns : size; }
-    int DataRows() const { return datum.dataRows > 0 ? datum.dataRows : size; }
     const TerrainVertex& At(int row, int column) const { return grid[(size_t)row * size + column]; }
 
     // Diamond-square from a generator seeded with the time in seconds, then

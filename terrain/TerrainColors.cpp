@@ -28,7 +28,7 @@ __attribute__((noinline)) DataHeights DataHeightRange(const Terrain& t)
     float lo[4], hi[4];
     for (int k = 0; k < 4; k++)
         lo[k] = hi[k] = t.grid[0].height;
-    const int rows = t.DataRows(), columns = t.DataColumns();
+    const int rows = t.dataRows, columns = t.dataColumns;
     for (int r = 0; r < rows; r++) {
         const TerrainVertex* row = &t.At(r, 0);
         int c = 0;

@@ -17,8 +17,8 @@ namespace {
 void Highest(const Terrain& t, int& row, int& column)
 {
     row = column = 0;
-    for (int r = 0; r < t.DataRows(); r++)
-        for (int c = 0; c < t.DataColumns(); c++)
+    for (int r = 0; r < t.dataRows; r++)
+        for (int c = 0; c < t.dataColumns; c++)
             if (t.At(r, c).height > t.At(row, column).height)
                 row = r, column = c;
 }
@@ -65,7 +65,8 @@ TEST(Where, MountWashingtonOnTheWhiteMountainsTile)
 }
 
 // Without degrees, the camera's own coordinates; metres for georeferenced
-// data, units for the rest; nothing under the camera said so.
+// data (whatever terrain.verticalScale), units for the rest; nothing under
+// the camera said so.
 TEST(Where, UnitsAndMetresElsewhere)
 {
     Application& app = TheApp();
@@ -86,6 +87,11 @@ TEST(Where, UnitsAndMetresElsewhere)
     Execute(app, "terrain.import grid.asc");
     CameraAbove(app, 64, 64, 128.0f);
     EXPECT_EQ(Execute(app, "camera.where"), "x -0.50 z -0.50, 110.0 m above datum, 10.0 m above ground");
+    // Twice the exaggeration: twice the units for the same metres.
+    Execute(app, "terrain.verticalScale = 2");
+    CameraAbove(app, 64, 64, 256.0f);
+    EXPECT_EQ(Execute(app, "camera.where"), "x -0.50 z -0.50, 110.0 m above datum, 10.0 m above ground");
+    Execute(app, "terrain.verticalScale = 1");
 }
 
 // From the south, 30 degrees down, above every height, with every corner of
@@ -111,8 +117,8 @@ TEST(Where, FitShowsTheWholeData)
         EXPECT_EQ(app.camera.pitch, -30.0f);
         const Terrain& t = app.terrain;
         float high = t.At(0, 0).height;
-        for (int r = 0; r < t.DataRows(); r++)
-            for (int c = 0; c < t.DataColumns(); c++)
+        for (int r = 0; r < t.dataRows; r++)
+            for (int c = 0; c < t.dataColumns; c++)
                 high = std::max(high, t.At(r, c).height);
         EXPECT_GT(app.camera.y, high);
 
@@ -123,8 +129,8 @@ TEST(Where, FitShowsTheWholeData)
         glGetDoublev(GL_MODELVIEW_MATRIX, model);
         glGetDoublev(GL_PROJECTION_MATRIX, projection);
         glGetIntegerv(GL_VIEWPORT, viewport);
-        for (int r : {0, t.DataRows() - 1})
-            for (int c : {0, t.DataColumns() - 1}) {
+        for (int r : {0, t.dataRows - 1})
+            for (int c : {0, t.dataColumns - 1}) {
                 GLdouble x, y, z;
                 gluProject(c * t.spacing, t.At(r, c).height, r * t.spacing, model, projection, viewport, &x, &y, &z);
                 EXPECT_TRUE(x >= 0 && x < 1024 && y >= 0 && y < 768 && z > 0 && z < 1)

@@ -140,7 +140,7 @@ TEST(TerrainColors, FileRampOverTheDataRange)
     // An import's datum: heights back to metres, and only the data's rows count.
     t->datum.dataPerUnit = 2.0;
     t->datum.dataOffset = 100.0;
-    t->datum.dataRows = t->size / 2 + 1; // the low rows and one high row
+    t->dataRows = t->size / 2 + 1; // the low rows and one high row
     for (int c = 0; c < t->size; c++)
         t->At(t->size - 1, c).height = 1000.0f; // beyond the data: ignored
     ComputeColors(*t, ColorMode::Elevation, &percent);
