@@ -44,7 +44,8 @@ Application::Application(bool terrainLater)
       replayPrepared(true),
       keyForward(false), keyLeft(false), keyBack(false), keyRight(false),
       terrainSeed(nullptr), terrainSize(nullptr), verticalScale(nullptr), importedScale(1.0f),
-      lodMode(nullptr), pixelError(nullptr), hudFps(nullptr)
+      lodMode(nullptr), pixelError(nullptr), hudFps(nullptr),
+      colorMode(nullptr), sky(nullptr), fog(nullptr), hudPosition(nullptr), paletteSerial(0)
 {
     if (!CurrentApplication)
         CurrentApplication = this;
@@ -58,6 +59,7 @@ Application::Application(bool terrainLater)
     RegisterTerrainImportNames();
     RegisterViewNames(*this);
     RegisterInputCommands(console);
+    RegisterLookNames(*this);
     if (!terrainLater)
         MakeFirstTerrain();
 }
@@ -75,14 +77,6 @@ void Application::PlaceCameraAboveCentre()
     camera.x = 0.0f;
     camera.z = 0.0f;
     camera.y = terrain.At(centre, centre).height + 10.0f;
-}
-
-void Application::PlaceCameraAbove(int row, int column)
-{
-    const float middle = kTerrainSpan * 0.5f;
-    camera.x = column * terrain.spacing - middle;
-    camera.z = row * terrain.spacing - middle;
-    camera.y = terrain.At(row, column).height + 10.0f;
 }
 
 // Without a display SDL falls back to a video driver that draws nowhere, and

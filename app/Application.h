@@ -6,7 +6,10 @@
 //   Input.cpp        HandleEvent, UpdateMovement, movement commands, default bindings
 //   Render.cpp       RenderFrame
 //   LodRender.cpp    DrawLodTerrain: the chunks of terrain.lod 1, built and drawn
-//   Hud.cpp          hud.fps: the frame clock, its text and where it is drawn
+//   Hud.cpp          hud.fps and hud.position: the frame clock, the texts and where they are drawn
+//   Look.cpp         terrain.colors, terrain.palette, sky, fog: colours kept
+//                    current (RefreshColors), the sky drawn, the fog set
+//   Where.cpp        camera.where, camera.fit: the camera in the data's terms
 //   AppCommands.cpp  polyCount, terrain.generate, camera.getPos, camera.setPos
 //   TerrainFiles.cpp terrain.info, terrain.export, screenshot, SaveWholeFile,
 //                    terrain.size, terrain.verticalScale, terrain.import
@@ -18,6 +21,7 @@
 #include "console/DropConsole.h"
 #include "terrain/ChunkLod.h"
 #include "terrain/ChunkTreeBuilder.h"
+#include "terrain/Palette.h"
 #include "terrain/Terrain.h"
 
 #include <GL/gl.h>
@@ -27,6 +31,9 @@
 
 const int kWindowWidth = 1024;
 const int kWindowHeight = 768;
+// RenderFrame draws terrain x and z at world x - kTerrainDrawOffset, z - kTerrainDrawOffset:
+// where the 513-sample terrain has always been drawn, at every size.
+const float kTerrainDrawOffset = (float)(kDefaultGridSize * 0.5);
 
 // Terrain geometry prepared from the grid and replayed every frame until the
 // terrain changes: the quadtree fans and the strips as vertex buffers drawn as
@@ -72,6 +79,12 @@ struct LodMesh {
     bool waiting = false;            // the last frame drew the quadtree: no tree yet
 };
 
+// The colours last prepared on the terrain: current while all three match.
+struct PreparedColors {
+    unsigned int revision = 0;      // Terrain::revision after they were made
+    int mode = 0;                   // terrain.colors they were made for
+    unsigned int paletteSerial = 0; // Application::paletteSerial they were made with
+};
 // What the context offers beyond OpenGL 1.5, asked once when the window
 // opens. Without them the viewer draws the same pictures the long way.
 struct GLFeatures {
@@ -124,6 +137,14 @@ public:
     FrameClock frameClock;
     // Screenshots asked for since the last frame; "" takes the next free name.
     std::vector<std::string> screenshotNames;
+    int* colorMode;    // "terrain.colors", registered after every name above
+    int* sky;          // "sky"
+    float* fog;        // "fog"
+    int* hudPosition;  // "hud.position"
+    Palette palette;   // terrain.palette's colour file; no stops: the built-in tint
+    std::string paletteFile;
+    unsigned int paletteSerial; // counts every change of palette
+    PreparedColors preparedColors;
 
     // The start-up sequence: variables, commands, first terrain, activation,
     // camera placement. Runs during static initialisation for the global.
@@ -150,16 +171,29 @@ public:
     void DrawLodTerrain();
     // Triangles drawn by the last frame in the mode it was drawn in.
     int TrianglesLastFrame() const;
-    // The hud.fps line at the top-right, from the frame clock.
+    // The hud.fps line at the top-right, from the frame clock, and the
+    // hud.position line under it.
     void DrawHud();
+    // Prepares the terrain's colours for terrain.colors and the palette when
+    // the terrain, the mode or the palette changed since they were last made:
+    // the one rule for their being current. Every user of the colours (the
+    // frame, the export) calls it first.
+    void RefreshColors();
+    // The sky gradient behind the terrain (sky 1), around the camera.
+    void DrawSky();
+    // Fog for the terrain's drawing when fog is on; EndFog turns it off again.
+    void BeginFog();
+    void EndFog();
+    // What camera.where says, for the console and hud.position; allocates nothing.
+    void FormatWhere(char* out, size_t size) const;
+    // The whole data in view from the south, looking down about 30 degrees,
+    // above every height.
+    void FitCamera();
     // Saves the frame drawn so far (before the swap) under every name in
     // screenshotNames and empties it.
     void SaveScreenshots();
     // Camera x = 0, z = 0, 10 units above the centre sample.
     void PlaceCameraAboveCentre();
-    // Camera 10 units above sample (row, column), x and z as the drawing
-    // places it (column and row 256 at x = 0, z = 0).
-    void PlaceCameraAbove(int row, int column);
 };
 
 // The allocator settings the viewer runs with, set once before anything is
@@ -204,6 +238,16 @@ bool HasExtension(const std::string& name, const char* extension);
 // existing file is only ever replaced by a complete one and a failure leaves
 // nothing behind. On failure `reason` says why, for the user.
 bool SaveWholeFile(const std::string& path, const std::string& contents, std::string& reason);
+
+// terrain.colors, terrain.palette, sky, fog, camera.where, hud.position,
+// camera.fit, in that order, after every other name (Look.cpp).
+void RegisterLookNames(Application& app);
+bool TerrainPaletteCommand(std::vector<std::string>* args);
+bool CameraWhereCommand(std::vector<std::string>* args);
+bool CameraFitCommand(std::vector<std::string>* args);
+// The sky's colour at the horizon (and of the fog under it) and overhead.
+const float kSkyHorizon[3] = {0.80f, 0.86f, 0.92f};
+const float kSkyZenith[3] = {0.25f, 0.45f, 0.78f};
 
 // hud.fps (Hud.cpp). Adds a frame ending at `now` (seconds).
 void TickFrameClock(FrameClock& clock, double now);

@@ -1,6 +1,6 @@
 // hud.fps: the frame clock (frame times averaged over half a second), the
 // line it shows and where: the top-right corner in the console's font, after
-// the scene and under the console.
+// the scene and under the console; hud.position's line under it.
 #include "app/Application.h"
 
 #include <GL/gl.h>
@@ -39,12 +39,21 @@ int Application::TrianglesLastFrame() const
     return polyCount;
 }
 
+// Right-aligned, a line each from the top: the console's font advances 8
+// pixels a glyph and its rows are 16 apart.
 void Application::DrawHud()
 {
-    char text[64];
-    FormatHudFps(text, sizeof(text), frameClock.shownMs, TrianglesLastFrame());
-    const int width = 8 * (int)strlen(text); // the console's font advances 8 pixels a glyph
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
-    console.DrawScreenText(viewport[2] - width - 8, 6, text, ConsoleVars::GLColor{1, 1, 1, 1});
+    char text[160];
+    int y = 6;
+    if (hudFps && *hudFps) {
+        FormatHudFps(text, sizeof(text), frameClock.shownMs, TrianglesLastFrame());
+        console.DrawScreenText(viewport[2] - 8 * (int)strlen(text) - 8, y, text, ConsoleVars::GLColor{1, 1, 1, 1});
+        y += 16;
+    }
+    if (hudPosition && *hudPosition) {
+        FormatWhere(text, sizeof(text));
+        console.DrawScreenText(viewport[2] - 8 * (int)strlen(text) - 8, y, text, ConsoleVars::GLColor{1, 1, 1, 1});
+    }
 }

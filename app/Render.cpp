@@ -1,6 +1,7 @@
-// RenderFrame: view from the camera, terrain (quadtree fans, full-grid
-// strips, or the chunks of terrain.lod 1 in LodRender.cpp), the optional
-// normals overlay, the OpenGL error check, hud.fps, the console on top,
+// RenderFrame: colours brought up to date, view from the camera, terrain
+// (quadtree fans, full-grid strips, or the chunks of terrain.lod 1 in
+// LodRender.cpp) under the fog, the optional normals overlay, the sky, the OpenGL
+// error check, hud.fps and hud.position, the console on top,
 // screenshots asked for, and the buffer swap. Allocates nothing and
 // looks nothing up (unless a screenshot is saved or strips are refused).
 //
@@ -227,6 +228,12 @@ void Application::DrawNormalsOverlay()
 
 void Application::RenderFrame()
 {
+    RefreshColors();
+    const bool skyOn = sky && *sky;
+    if (skyOn)
+        glClearColor(kSkyHorizon[0], kSkyHorizon[1], kSkyHorizon[2], 1.0f);
+    else
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     glPolygonMode(GL_FRONT_AND_BACK, wireframe ? GL_LINE : GL_FILL);
@@ -236,10 +243,10 @@ void Application::RenderFrame()
     gluLookAt(camera.x, camera.y, camera.z,
               camera.x + view.x, camera.y + view.y, camera.z + view.z,
               up.x, 1.0, up.z);
-    // Where the 513-sample terrain has always been drawn, at every size.
-    glTranslatef((float)(-kDefaultGridSize * 0.5), 0.0f, (float)(-kDefaultGridSize * 0.5));
+    glTranslatef(-kTerrainDrawOffset, 0.0f, -kTerrainDrawOffset);
 
     polyCount = 0;
+    BeginFog();
     if (lodMode && *lodMode) {
         DrawLodTerrain();
     } else {
@@ -249,6 +256,9 @@ void Application::RenderFrame()
     }
     if (drawNormals)
         DrawNormalsOverlay();
+    EndFog();
+    if (skyOn)
+        DrawSky(); // after the terrain: only the pixels it left are filled
 
     const GLenum err = glGetError();
     if (err != GL_NO_ERROR) {
@@ -258,7 +268,7 @@ void Application::RenderFrame()
 
     TickFrameClock(frameClock, std::chrono::duration<double>(
                                    std::chrono::steady_clock::now().time_since_epoch()).count());
-    if (hudFps && *hudFps)
+    if ((hudFps && *hudFps) || (hudPosition && *hudPosition))
         DrawHud();
     console.RenderConsole();
     if (!screenshotNames.empty())

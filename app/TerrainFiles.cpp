@@ -124,6 +124,7 @@ bool TerrainExportCommand(std::vector<std::string>* args)
         CurrentConsole->PrintError("Error: terrain.export needs a file name: FILE.png, FILE.r16 or FILE.obj.");
         return false;
     }
+    app->RefreshColors(); // the mesh keeps the colours the next frame would draw
     std::string contents, summary, reason;
     if (!ExportContents(*app, name, contents, summary, reason) ||
         !SaveWholeFile(name, contents, reason)) {
@@ -182,6 +183,7 @@ bool RescaleHeights(Terrain& terrain, float from, float to)
         terrain.grid[i].height = heights[i];
         terrain.grid[i].active = false;
     }
+    terrain.datum.dataPerUnit /= factor; // the same data values, now at the new scale
     terrain.normalsValid = false;
     terrain.ComputeNormals();
     terrain.Activate(0, 0, terrain.size - 1);
@@ -280,7 +282,7 @@ bool TerrainImportCommand(std::vector<std::string>* args)
     next.reset(); // the old grid's memory back now
     app->importedFile = name;
     app->importedScale = app->verticalScale ? *app->verticalScale : 1.0f;
-    app->PlaceCameraAbove((report.dataRows - 1) / 2, (report.dataColumns - 1) / 2);
+    app->FitCamera(); // whatever the camera looked at before, the new data is in view
     CurrentConsole->Printf("Imported \"%s\": %d x %d samples, heights %.2f .. %.2f%s, %lld voids filled; terrain %d x %d",
                            name.c_str(), report.width, report.height, report.lowest, report.highest,
                            report.georeferenced ? " m" : "", report.voidsFilled, app->terrain.size,

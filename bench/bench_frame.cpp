@@ -12,6 +12,11 @@
 //                          frame plus preparing the geometry again
 //   BM_StripChanged        the same on the strip path
 //   BM_EmptyFrame          clear, swap and finish only
+//   BM_LookFrame/N         the quadtree frame with terrain.colors, sky and fog
+//                          off (0), or on as N says: 1 terrain.colors 1,
+//                          2 sky 1, 4 fog 300, summed (7: all three)
+//   BM_LookChanged/0, /1   BM_QuadtreeChanged with terrain.colors 0 and 1:
+//                          what the tint adds to preparing the geometry
 //   BM_ConsoleMemory       resident memory after 100 frames with the console
 //                          open over an empty log, then after 100 frames over a
 //                          full band (counters, in MB)
@@ -45,6 +50,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <ctime>
 #include <vector>
 
 static Application& BenchApp()
@@ -203,6 +209,37 @@ static void RunChanged(benchmark::State& state, bool quad)
         app.RenderFrame();
         glFinish();
     }
+}
+
+// arg: 1 terrain.colors 1, 2 sky 1, 4 fog 300, summed; 0: all three off.
+static Application& LookApp(int on)
+{
+    Application& app = BenchApp();
+    *app.colorMode = on & 1;
+    *app.sky = on >> 1 & 1;
+    *app.fog = on & 4 ? 300.0f : 0.0f;
+    app.drawQuad = true;
+    app.RenderFrame(); // prepares the colours and the mesh
+    return app;
+}
+
+// Counter processMs: processor time of every thread (Mesa draws on several)
+// per frame, steadier than the wall clock on a machine shared with others.
+static void BM_LookFrame(benchmark::State& state)
+{
+    Application& app = LookApp((int)state.range(0));
+    timespec start, end;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+    RunFrames(state, app);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+    const double ms = (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) * 1e-6;
+    state.counters["processMs"] = ms / (double)state.iterations();
+}
+
+static void BM_LookChanged(benchmark::State& state)
+{
+    LookApp((int)state.range(0));
+    RunChanged(state, true);
 }
 
 static void BM_QuadtreeChanged(benchmark::State& state) { RunChanged(state, true); }
@@ -435,5 +472,8 @@ BENCHMARK(BM_ConsoleOpenFullUncached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LodFrame)->Arg(513)->Arg(4097)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LodViews)->Arg(513)->Arg(4097)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LodSelect)->Arg(513)->Arg(4097)->Unit(benchmark::kMicrosecond);
+// Last: they leave the look's names set.
+BENCHMARK(BM_LookFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(7)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_LookChanged)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 BENCHMARK_MAIN();

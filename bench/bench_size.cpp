@@ -1,12 +1,13 @@
 // Terrains of any size: generation at 4097 against 513 (the same work per
 // sample, so 4097 should cost 64 times 513), the import of a real SRTM tile
-// to 2049 with its parts, and the viewer's resident memory with a 4097
+// to 2049 with its parts, the elevation colours prepared after either, and the viewer's resident memory with a 4097
 // terrain (quadtree path, then the strip path's buffer on top).
 //   build/bench/bench_size       (the viewer benchmark needs a display: Xvfb)
 // scripts/bench prints the ratio and the figures from the medians.
 #include "bench/ResidentMemory.h"
 #include "app/Application.h"
 #include "terrain/Import.h"
+#include "terrain/TerrainColors.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -62,6 +64,52 @@ void BM_ImportSrtm(benchmark::State& state)
     state.counters["resampleMs"] = sum.resampleSeconds * ms;
     state.counters["normalsMs"] = sum.normalsSeconds * ms;
     state.counters["activateMs"] = sum.activateSeconds * ms;
+}
+
+// terrain.colors 1 prepared (the built-in tint: its height range and table)
+// on what BM_Generate/513 and BM_ImportSrtm make: arg 513, a generated
+// terrain; 2049, the tile imported. The aim: under 5 % of the generation or
+// the import it follows.
+void BM_ComputeColors(benchmark::State& state)
+{
+    const int n = (int)state.range(0);
+    std::unique_ptr<Terrain> t;
+    if (n == 2049) {
+        ImportReport report;
+        std::string reason;
+        t = ImportTerrain(kSrtmTile, 2049, 1.0f, report, reason);
+        if (!t) {
+            state.SkipWithError(reason.c_str());
+            return;
+        }
+    } else {
+        t = std::make_unique<Terrain>(n);
+        t->GenerateFromSeed(1, 0.0f, 100.0f, 2.5f);
+    }
+    for (auto _ : state) {
+        ComputeColors(*t, ColorMode::Elevation, nullptr);
+        benchmark::DoNotOptimize(t->tint.ramp.data());
+    }
+}
+
+// The vertices of the strips at 513 as PrepareStrips makes them, arg the
+// colour mode (0: from normals, 1: the built-in tint, 2: relief): what the
+// tint adds to preparing the geometry, where its per-vertex work is done.
+void BM_StripVertices(benchmark::State& state)
+{
+    auto t = std::make_unique<Terrain>(513);
+    t->GenerateFromSeed(1, 0.0f, 100.0f, 2.5f);
+    ComputeColors(*t, (ColorMode)state.range(0), nullptr);
+    std::vector<MeshVertex> vertices((size_t)512 * 513 * 2);
+    for (auto _ : state) {
+        MeshVertex* out = vertices.data();
+        for (int r = 0; r < 512; r++)
+            for (int c = 0; c < 513; c++) {
+                *out++ = t->MeshVertexAt(c, r);
+                *out++ = t->MeshVertexAt(c, r + 1);
+            }
+        benchmark::DoNotOptimize(vertices.data());
+    }
 }
 
 // The viewer as the user gets it: terrain.size = 4097, terrain.generate, a
@@ -123,6 +171,8 @@ void BM_Viewer4097(benchmark::State& state)
 
 BENCHMARK(BM_Generate)->Arg(513)->Arg(4097)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportSrtm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputeColors)->Arg(513)->Arg(2049)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StripVertices)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Viewer4097)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -156,7 +156,11 @@ std::string MeshObj(const Terrain& terrain, const TerrainMesh& mesh)
     char line[128];
     for (int index : mesh.samples) {
         const MeshVertex v = terrain.MeshVertexAt(index % terrain.size, index / terrain.size);
-        obj.append(line, snprintf(line, sizeof(line), "v %.9g %.9g %.9g\n", v.x, v.y, v.z));
+        if (terrain.tint.mode == ColorMode::Normals)
+            obj.append(line, snprintf(line, sizeof(line), "v %.9g %.9g %.9g\n", v.x, v.y, v.z));
+        else
+            obj.append(line, snprintf(line, sizeof(line), "v %.9g %.9g %.9g %.4g %.4g %.4g\n", v.x, v.y, v.z,
+                                      v.r, v.g, v.b));
     }
     for (int index : mesh.samples) {
         const Vec3& n = terrain.grid[index].normal;

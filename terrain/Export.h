@@ -41,6 +41,7 @@ struct TerrainMesh {
 TerrainMesh DrawnMesh(const Terrain& terrain, bool quadtree);
 // Triangles per frame of a path, without building the mesh.
 int DrawnTriangleCount(const Terrain& terrain, bool quadtree);
-// "v x height z" (MeshVertexAt's position), "vn" with the sample's normal, one per vertex, then
+// "v x height z" (MeshVertexAt's position; with a tint followed by
+// "r g b", 0 .. 1, the colour drawn), "vn" with the sample's normal, one per vertex, then
 // "f a//a b//b c//c" per triangle (1-based).
 std::string MeshObj(const Terrain& terrain, const TerrainMesh& mesh);

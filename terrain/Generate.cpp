@@ -264,6 +264,7 @@ bool Terrain::GenerateFromSeed(unsigned int seed, float baseHeight, float randSc
     normalsValid = true;
     this->seed = seed;
     dataColumns = dataRows = n; // a generated field is data to the last sample
+    datum = TerrainDatum{}; // no longer an import's
     Changed();
     return true;
 }

@@ -100,6 +100,8 @@ struct Raster {
     std::vector<unsigned char> valid;   // 1: a value, 0: a void
     bool georeferenced = false;
     double cellX = 1.0, cellY = 1.0;    // metres (or units when not georeferenced)
+    bool geographic = false;            // the geotransform is in degrees
+    double geoTransform[6] = {0, 1, 0, 0, 0, 1};
     // Without a geotransform: value v becomes (v - plainLow) * plainScale units.
     // plainScale 0: the values are metres like any other.
     double plainLow = 0.0, plainScale = 0.0;
@@ -219,6 +221,8 @@ void SetCellSize(GDALDatasetH dataset, Raster& raster, const double* gt)
     const bool geographic = srs ? gdal.OSRIsGeographic(srs) != 0 : LooksLikeDegrees(gt, raster.width, raster.height);
     raster.cellX = std::fabs(gt[1]);
     raster.cellY = std::fabs(gt[5]);
+    raster.geographic = geographic;
+    std::copy(gt, gt + 6, raster.geoTransform);
     if (geographic) {
         const double latitude = gt[3] + gt[5] * raster.height * 0.5;
         raster.cellX *= 111320.0 * std::cos(latitude * M_PI / 180.0);
@@ -538,15 +542,17 @@ bool ValidRange(const Raster& raster, ImportReport& report, std::string& reason)
     return false;
 }
 
-// Every value in terrain units (the filled voids included).
-bool ToUnits(const Raster& raster, float verticalScale, std::vector<float>& units, std::string& reason)
+// Every value in terrain units (the filled voids included): (value - low) * scale.
+bool ToUnits(const Raster& raster, float verticalScale, std::vector<float>& units, double& scale, double& low,
+             std::string& reason)
 {
     const double extent = std::max((raster.width - 1) * raster.cellX, (raster.height - 1) * raster.cellY);
     if (!(extent > 0.0)) {
         reason = "it has a single sample";
         return false;
     }
-    double scale = kTerrainSpan / extent * verticalScale, low = 0.0;
+    scale = kTerrainSpan / extent * verticalScale;
+    low = 0.0;
     if (!raster.georeferenced && raster.plainScale > 0.0) {
         scale = raster.plainScale * verticalScale;
         low = raster.plainLow;
@@ -555,6 +561,29 @@ bool ToUnits(const Raster& raster, float verticalScale, std::vector<float>& unit
     for (size_t i = 0; i < units.size(); i++)
         units[i] = (float)((raster.value[i] - low) * scale);
     return true;
+}
+
+// What the new terrain's heights and positions stand for: the data's values
+// back from units, and for degrees the latitude and longitude of each unit.
+// Sample (0, 0) is the centre of the raster's north-west cell.
+void SetDatum(const Raster& raster, double scale, double low, Terrain& t)
+{
+    TerrainDatum& d = t.datum;
+    d.dataPerUnit = 1.0 / scale;
+    d.dataOffset = low;
+    d.georeferenced = raster.georeferenced;
+    if (!raster.georeferenced)
+        return;
+    const double extent = std::max((raster.width - 1) * raster.cellX, (raster.height - 1) * raster.cellY);
+    d.metresPerUnit = extent / kTerrainSpan;
+    if (!raster.geographic)
+        return;
+    const double* gt = raster.geoTransform;
+    d.geographic = true;
+    d.longitude0 = gt[0] + 0.5 * gt[1];
+    d.latitude0 = gt[5] < 0.0 ? gt[3] + 0.5 * gt[5] : gt[3] + (raster.height - 0.5) * gt[5];
+    d.longitudePerUnit = gt[1] / raster.cellX * d.metresPerUnit;
+    d.latitudePerUnit = -std::fabs(gt[5]) / raster.cellY * d.metresPerUnit;
 }
 
 } // namespace
@@ -598,7 +627,8 @@ std::unique_ptr<Terrain> ImportTerrain(const std::string& path, int n, float ver
     start = CpuSeconds();
     n = ChosenSize(n, raster.width, raster.height);
     std::vector<float> units;
-    if (!ToUnits(raster, verticalScale, units, reason))
+    double scale, low;
+    if (!ToUnits(raster, verticalScale, units, scale, low, reason))
         return nullptr;
     // The grid's heights are weighted means of these, so within their bounds.
     if (!UsableHeights(units.data(), units.size())) {
@@ -608,6 +638,7 @@ std::unique_ptr<Terrain> ImportTerrain(const std::string& path, int n, float ver
     raster.value = std::vector<float>(); // its memory back before the grid takes more
     auto terrain = std::make_unique<Terrain>(n);
     Resample(raster, units, *terrain, report);
+    SetDatum(raster, scale, low, *terrain);
     report.resampleSeconds = CpuSeconds() - start;
 
     start = CpuSeconds();

@@ -47,7 +47,8 @@ struct ImportReport {
 
 // Reads `path` into a new terrain of side n (one of kGridSizes; 0: the
 // smallest at least the raster's larger side, at most 4097), heights times
-// verticalScale, with normals and the whole grid activated. On failure
+// verticalScale, with normals, the whole grid activated and its datum (what
+// heights and positions stand for: the data's values, latitude and longitude). On failure
 // returns null and says why in `reason` (a phrase for the user, no full
 // stop). GDAL's drivers are registered at the first call.
 std::unique_ptr<Terrain> ImportTerrain(const std::string& path, int n, float verticalScale,

@@ -79,6 +79,7 @@ void Terrain::TakeTerrain(Terrain& other)
     std::swap(dataColumns, other.dataColumns);
     std::swap(dataRows, other.dataRows);
     std::swap(activatePeakFrames, other.activatePeakFrames);
+    std::swap(datum, other.datum);
     countsTaken = false;
     quadPolyCount = 0;
     Changed();

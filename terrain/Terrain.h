@@ -11,7 +11,9 @@
 //   QuadWalk.h    the fans of the adaptive mesh, shared by drawing and export
 //   Export.h      heightmap (16-bit PNG, raw) and mesh (OBJ) files, in memory
 //   Png.h         PNG encoding (libpng)
-//   VertexColor.h the colour every drawing path gives a vertex
+//   VertexColor.h the colour every drawing path gives a vertex from its normal
+//   TerrainColors.h the tint of terrain.colors: elevation palettes, grey relief
+//   Palette.h     colour ramps and their files
 //   Import.h      elevation files read into a new terrain (its own library:
 //                 GDAL is the viewer's dependency, not this one's)
 //
@@ -51,6 +53,20 @@ struct FanRecording {
     std::vector<MeshVertex> vertices;
     std::vector<int> first, count;
     int triangles; // as DrawQuad counts them
+};
+
+// What the heights and positions stand for, so that colours and coordinates
+// can speak the data's own language. A generated terrain's are its units.
+struct TerrainDatum {
+    // The data's value of a height: height * dataPerUnit + dataOffset (metres
+    // for georeferenced data, whatever terrain.verticalScale).
+    double dataPerUnit = 1.0, dataOffset = 0.0;
+    bool georeferenced = false; // heights and cells are metres
+    double metresPerUnit = 0.0; // across the ground; 0 when not georeferenced
+    // Latitude and longitude are known: those of sample (0, 0) and their
+    // change per unit along x (longitude) and z (latitude).
+    bool geographic = false;
+    double longitude0 = 0.0, latitude0 = 0.0, longitudePerUnit = 0.0, latitudePerUnit = 0.0;
 };
 
 const int kDefaultGridSize = 513; // samples per side of the start-up terrain
@@ -95,6 +111,10 @@ public:
     // Samples per row and per column that hold data, from row and column 0:
     // size and size but for an import that is not square.
     int dataColumns, dataRows;
+    // How vertices are coloured when not from their normals (terrain.colors);
+    // set by ComputeColors, which the viewer calls after every change.
+    VertexTint tint;
+    TerrainDatum datum; // set by import; generation puts back a generated terrain's
 
     // A flat grid of n x n samples (default kDefaultGridSize), no marks.
     // n must be one of kGridSizes; check MemoryAllows(TerrainBytes(n)) first.
@@ -107,8 +127,8 @@ public:
 
     TerrainVertex& At(int row, int column) { return grid[(size_t)row * size + column]; }
     void Changed() { revision++; }
-    // Sample (row, column) as every drawing sends it: normal, VertexColor,
-    // position. A sample beyond the data is sent as the nearest one on the
+    // Sample (row, column) as every drawing sends it: normal, colour (the
+    // tint's, or VertexColor), position. A sample beyond the data is sent as the nearest one on the
     // data's edge, so the triangles that reach past it end at the edge
     // (and those wholly past it have no area).
     MeshVertex MeshVertexAt(int column, int row) const
@@ -117,7 +137,7 @@ public:
         row = row < dataRows ? row : dataRows - 1;
         const TerrainVertex& v = At(row, column);
         const Vec3& n = v.normal;
-        const Vec3 color = VertexColor(n);
+        const Vec3 color = tint.mode == ColorMode::Normals ? VertexColor(n) : TintColor(tint, v.height, n);
         return MeshVertex{n.x, n.y, n.z, color.x, color.y, color.z,
                           column * spacing, v.height, row * spacing};
     }

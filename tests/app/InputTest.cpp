@@ -272,7 +272,7 @@ TEST(Input, NamesRegisteredLastInOrder)
     const std::vector<std::string>& names = ConsoleVars::GetTrie().names;
     const size_t first = std::find(names.begin(), names.end(), "+forward") - names.begin();
     const size_t count = sizeof(rows) / sizeof(rows[0]);
-    ASSERT_EQ(first + count, names.size());
+    ASSERT_LE(first + count, names.size()); // the look's names follow (LookTest)
     EXPECT_LT(std::find(names.begin(), names.end(), "hud.fps") - names.begin(), (long)first);
     for (size_t i = 0; i < count; i++) {
         EXPECT_EQ(names[first + i], rows[i].name);

@@ -161,7 +161,7 @@ TEST(TerrainImport, GenerationWithHeightsThatAreNotFiniteIsRefused)
     Execute(app, "terrain.scaleDiv = 2.5");
 }
 
-// The log line, terrain.info's File:, the camera above the data's centre,
+// The log line, terrain.info's File:, the camera fitted to the data,
 // and generation taking the seed back.
 TEST(TerrainImport, ImportLineInfoAndCamera)
 {
@@ -173,10 +173,12 @@ TEST(TerrainImport, ImportLineInfoAndCamera)
     EXPECT_EQ(Execute(app, "terrain.info").rfind("File: grid.asc  Size: 129 x 129  Heights: 1280.00 .. 1587.20  Polys: ", 0),
               0u)
         << Execute(app, "terrain.info");
-    // Data rows 0 .. 64, columns 0 .. 128: its centre is sample (32, 64).
-    EXPECT_EQ(app.camera.x, 0.0f);
-    EXPECT_EQ(app.camera.z, 32 * 4.0f - 256.0f);
-    EXPECT_EQ(app.camera.y, app.terrain.At(32, 64).height + 10.0f);
+    // Data rows 0 .. 64, columns 0 .. 128: seen from the south over its
+    // middle column (x 256), above its highest sample (row 64, column 128).
+    EXPECT_EQ(app.camera.x, 256.0f - kTerrainDrawOffset);
+    EXPECT_GT(app.camera.z, 64 * 4.0f - kTerrainDrawOffset);
+    EXPECT_GT(app.camera.y, app.terrain.At(64, 128).height);
+    EXPECT_EQ(app.camera.pitch, -30.0f);
     EXPECT_EQ(ActiveSamples(app.terrain), [&] {
         Terrain fresh(129);
         for (int i = 0; i < 129 * 129; i++)

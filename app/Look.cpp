@@ -1,0 +1,161 @@
+// How the scene looks beyond the mesh: "terrain.colors", "terrain.palette",
+// "sky", "fog" (and after them "camera.where", "hud.position", "camera.fit",
+// Where.cpp). Colours are prepared on the terrain by RefreshColors when it,
+// the mode or the palette changed, never per frame; the sky is a dome of a
+// few hundred vertices around the camera, drawn behind everything; the fog
+// is OpenGL's linear fog towards the sky's horizon colour.
+#include "app/Application.h"
+
+#include "terrain/TerrainColors.h"
+
+#include <GL/gl.h>
+#include <cmath>
+#include <cstdio>
+
+using ConsoleVars::CommandFunction;
+using ConsoleVars::RegisterCVar;
+
+void RegisterLookNames(Application& app)
+{
+    app.colorMode = &RegisterCVar<int>("terrain.colors", 0, 0, 2,
+        "0: colours from normals; 1: elevation palette (terrain.palette); 2: grey relief");
+    RegisterCVar<CommandFunction>("terrain.palette", TerrainPaletteCommand,
+        "terrain.palette FILE: elevation colours from a colour file (gdaldem color-relief format); "
+        "alone: the built-in palette");
+    app.sky = &RegisterCVar<int>("sky", 0, 0, 1, "0: black behind the terrain; 1: a sky gradient");
+    app.fog = &RegisterCVar<float>("fog", 0.0f, 0.0f, 1.0e6f,
+        "Distance in units at which the terrain fades into the horizon (0: no fog)");
+    RegisterCVar<CommandFunction>("camera.where", CameraWhereCommand,
+        "Prints where the camera is: latitude, longitude and heights for georeferenced data, else units");
+    app.hudPosition = &RegisterCVar<int>("hud.position", 0, 0, 1,
+        "1: shows what camera.where prints under hud.fps");
+    RegisterCVar<CommandFunction>("camera.fit", CameraFitCommand,
+        "Places the camera south of the terrain with all of it in view");
+}
+
+bool TerrainPaletteCommand(std::vector<std::string>* args)
+{
+    Application* app = CurrentApplication;
+    if (!ConsoleReady() || !app)
+        return false;
+    if (!args || args->empty()) {
+        app->palette = Palette{};
+        app->paletteFile.clear();
+        app->paletteSerial++;
+        CurrentConsole->Printf("Palette: built-in");
+        return true;
+    }
+    const std::string& name = (*args)[0];
+    Palette read;
+    int line = 0;
+    std::string reason;
+    if (!ReadPaletteFile(name, read, line, reason)) {
+        if (line == 0)
+            CurrentConsole->PrintError("Error: could not read palette \"%s\": %s.", name.c_str(), reason.c_str());
+        else
+            CurrentConsole->PrintError("Error: palette \"%s\" line %d: %s; the palette is unchanged.",
+                                       name.c_str(), line, reason.c_str());
+        return false;
+    }
+    app->palette = read;
+    app->paletteFile = name;
+    app->paletteSerial++;
+    CurrentConsole->Printf("Palette \"%s\": %d colour stops", name.c_str(), (int)read.stops.size());
+    return true;
+}
+
+void Application::RefreshColors()
+{
+    const int mode = colorMode ? *colorMode : 0;
+    PreparedColors& p = preparedColors;
+    if (p.revision == terrain.revision && p.mode == mode && p.paletteSerial == paletteSerial)
+        return;
+    p.mode = mode;
+    p.paletteSerial = paletteSerial;
+    // Normal colours are computed as drawn: nothing to prepare or to mark changed.
+    if (mode != 0 || terrain.tint.mode != ColorMode::Normals)
+        ComputeColors(terrain, (ColorMode)mode, palette.stops.empty() ? nullptr : &palette);
+    p.revision = terrain.revision;
+}
+
+// Rings of the dome from just under the horizon to the top: elevation in
+// degrees. Below the horizon the clear colour (the horizon's) shows.
+static const float kSkyRings[] = {-10.0f, 0.0f, 6.0f, 15.0f, 30.0f, 50.0f, 90.0f};
+static const int kSkyRingCount = sizeof(kSkyRings) / sizeof(kSkyRings[0]);
+static const int kSkySegments = 24;
+
+struct SkyPoint {
+    float rgb[3], xyz[3];
+};
+
+// The dome's strips, ring by ring, worked out once: far inside the far plane
+// (2000) in every direction from the camera; most of the colour's change
+// near the horizon, as in a real sky.
+static const SkyPoint (&SkyDome())[kSkyRingCount - 1][2 * (kSkySegments + 1)]
+{
+    static SkyPoint dome[kSkyRingCount - 1][2 * (kSkySegments + 1)];
+    static bool made = false;
+    if (made)
+        return dome;
+    const float radius = 1000.0f, k = 3.14159265f / 180.0f;
+    for (int i = 0; i + 1 < kSkyRingCount; i++)
+        for (int s = 0; s <= kSkySegments; s++)
+            for (int lower = 0; lower < 2; lower++) {
+                const float elevation = kSkyRings[i + 1 - lower], heading = s * (360.0f / kSkySegments) * k;
+                const float t = elevation <= 0.0f ? 0.0f : std::pow(std::sin(elevation * k), 0.5f);
+                SkyPoint& p = dome[i][2 * s + lower];
+                for (int c = 0; c < 3; c++)
+                    p.rgb[c] = kSkyHorizon[c] + (kSkyZenith[c] - kSkyHorizon[c]) * t;
+                p.xyz[0] = radius * std::cos(elevation * k) * std::cos(heading);
+                p.xyz[1] = radius * std::sin(elevation * k);
+                p.xyz[2] = radius * std::cos(elevation * k) * std::sin(heading);
+            }
+    made = true;
+    return dome;
+}
+
+// Drawn after the terrain at the far end of the depth range, so only the
+// pixels the terrain left are filled (under a software renderer a filled
+// pixel costs as much as any).
+void Application::DrawSky()
+{
+    glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT | GL_CURRENT_BIT | GL_VIEWPORT_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthRange(1.0, 1.0);
+    glDepthMask(GL_FALSE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glPushMatrix(); // the frame's view has the terrain's offset: the dome goes round the camera
+    glTranslatef(camera.x + kTerrainDrawOffset, camera.y, camera.z + kTerrainDrawOffset);
+    for (const auto& strip : SkyDome()) {
+        glBegin(GL_TRIANGLE_STRIP);
+        for (const SkyPoint& p : strip) {
+            glColor3fv(p.rgb);
+            glVertex3fv(p.xyz);
+        }
+        glEnd();
+    }
+    glPopMatrix();
+    glPopAttrib();
+}
+
+// Linear from a quarter of the distance, so what is near keeps its colours.
+void Application::BeginFog()
+{
+    if (!fog || *fog <= 0.0f)
+        return;
+    const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const GLfloat horizon[4] = {kSkyHorizon[0], kSkyHorizon[1], kSkyHorizon[2], 1.0f};
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogf(GL_FOG_START, *fog * 0.25f);
+    glFogf(GL_FOG_END, *fog);
+    glFogfv(GL_FOG_COLOR, sky && *sky ? horizon : black);
+    glEnable(GL_FOG);
+}
+
+void Application::EndFog()
+{
+    glDisable(GL_FOG);
+}
