@@ -4,10 +4,12 @@
 
 #include "console/BindFile.h"
 #include "console/Builtins.h"
+#include "console/CommandQueue.h"
 #include "console/GLFont.h"
 #include "console/ScopedValue.h"
 
 #include <GL/gl.h>
+#include <cstdarg>
 #include <cstdio>
 
 using ConsoleVars::GLColor;
@@ -64,7 +66,8 @@ DropConsole::DropConsole()
       helpColor(RegisterCVar<GLColor>("console.colors.HelpColor", Color255(110, 130, 200, 255))),
       consoleColor(RegisterCVar<GLColor>("console.colors.ConsoleColor", Color255(25, 60, 130, 120))),
       viewport{0, 0, 0, 0},
-      getModifiers(nullptr)
+      getModifiers(nullptr),
+      pQueue(new CommandQueue())
 {
     if (!CurrentConsole) {
         CurrentConsole = this;
@@ -82,9 +85,10 @@ DropConsole::~DropConsole()
     if (bInitialised) {
         HistorySave("");
         SettingsSave("");
-        AliasesSave(".console_aliases");
+        AliasesSave(AliasesFileName(*this));
         SaveBindings(*this);
     }
+    delete pQueue;
 }
 
 void DropConsole::CheckInit()
@@ -126,7 +130,7 @@ void DropConsole::Init()
     HistoryLoad("");
     // The history's echoes are last run's lines, not news for the scene.
     notify.Clear();
-    AliasesLoad(".console_aliases");
+    AliasesLoad(AliasesFileName(*this));
     LoadBindings(*this);
 
     // Only a readable file: a directory of that name opens but reads nothing,
@@ -147,7 +151,7 @@ void DropConsole::AddLine(const std::string& text, LineKind kind, bool display)
 {
     CheckInit();
     // A key's commands leave no history entry and no echo of their line.
-    if (bRunningBinding && (kind == Command || kind == Function))
+    if ((kind == Command || kind == Function) && RunningQuietly(*this))
         return;
     if (display && !bIsOpen)
         notify.Add(text, kind, Stopwatch::Now());
@@ -160,21 +164,21 @@ void DropConsole::AddLine(const std::string& text, LineKind kind, bool display)
         scriptLines.push_front(ConsoleLine{text, kind, display});
 }
 
-void DropConsole::AddFormatted(LineKind kind, const char* format, va_list args)
+static void AddFormatted(DropConsole& console, LineKind kind, const char* format, va_list args)
 {
-    CheckInit();
+    console.CheckInit();
     if (!format)
         return;
     char buffer[1024]; // longer texts are cut to 1023 characters
     vsnprintf(buffer, sizeof(buffer), format, args);
-    AddLine(buffer, kind, true);
+    console.AddLine(buffer, kind, true);
 }
 
 void DropConsole::Printf(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    AddFormatted(Log, format, args);
+    AddFormatted(*this, Log, format, args);
     va_end(args);
 }
 
@@ -182,7 +186,7 @@ void DropConsole::PrintHelp(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    AddFormatted(::Help, format, args); // ::Help: the line kind, not the member
+    AddFormatted(*this, ::Help, format, args); // ::Help: the line kind, not the member
     va_end(args);
 }
 
@@ -190,6 +194,6 @@ void DropConsole::PrintError(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    AddFormatted(Error, format, args);
+    AddFormatted(*this, Error, format, args);
     va_end(args);
 }

@@ -125,8 +125,8 @@ TEST(Bindings, CommandsAndWhatTheyPrint)
         {"bind q", {"Log: \"q\" = \"+act; ping\""}},
         {"bind f5 say \"hi there\"", {}},
         {"bind f5", {"Log: \"f5\" = \"say \"hi there\"\""}},
-        {"bind f6 \"say \"hi\"\"", {}},
-        {"bind f6", {"Log: \"f6\" = \"say \"hi\"\""}},
+        {"bind f6 \"say \"hi\"\"", {}}, // the outer quotes do not pair: kept
+        {"bind f6", {"Log: \"f6\" = \"\"say \"hi\"\"\""}},
         {"bind semicolon ping", {}},
         {"bind semicolon", {"Log: \"semicolon\" = \"ping\""}},
         {"bind nokey ping", {"Error: \"nokey\" isn't a valid key"}},
@@ -135,7 +135,7 @@ TEST(Bindings, CommandsAndWhatTheyPrint)
         {"bind escape", {"Error: \"escape\" cannot be bound"}},
         {"unbind nokey", {"Error: \"nokey\" isn't a valid key"}},
         {"bind", {"Error: usage: bind KEY [COMMANDS]"}},
-        {"bindlist", {"Log: f2 \"ping\"", "Log: f5 \"say \"hi there\"\"", "Log: f6 \"say \"hi\"\"",
+        {"bindlist", {"Log: f2 \"ping\"", "Log: f5 \"say \"hi there\"\"", "Log: f6 \"\"say \"hi\"\"\"",
                       "Log: q \"+act; ping\"", "Log: semicolon \"ping\"", "Log: w \"+act\""}},
         {"unbind q", {}},
         {"bind q", {"Log: \"q\" is not bound"}},
@@ -153,6 +153,27 @@ TEST(Bindings, CommandsAndWhatTheyPrint)
     EXPECT_FALSE(console.RegisterDefaultBind("nokey", "ping"));
     EXPECT_FALSE(console.RegisterDefaultBind("grave", "ping"));
     EXPECT_FALSE(console.RegisterDefaultBind("escape", "ping"));
+}
+
+// bind and alias take their commands by one rule: a pair of quotes comes off
+// only when it encloses the whole text.
+TEST(Bindings, QuotesAsAliasTakesThem)
+{
+    DropConsole& console = BindConsole();
+    const struct { const char* typed; const char* stored; } rows[] = {
+        {"ping", "ping"},
+        {"\"ping; ping\"", "ping; ping"},
+        {"\"a\" \"b\"", "\"a\" \"b\""},
+        {"say \"hi there\"", "say \"hi there\""},
+        {"\"say \"hi\"\"", "\"say \"hi\"\""},
+        {"  \"ping\"  ", "ping"},
+    };
+    for (const auto& r : rows) {
+        Typed(console, std::string("bind f7 ") + r.typed);
+        Typed(console, std::string("alias quoted ") + r.typed);
+        EXPECT_EQ(console.bindings.commands[BindKey::F1 + 6], r.stored) << r.typed;
+        EXPECT_EQ(console.aliases["quoted"], r.stored) << r.typed;
+    }
 }
 
 // Held actions through the SDL adapter. Each row starts with every key up
