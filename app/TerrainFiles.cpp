@@ -38,20 +38,9 @@ bool HasExtension(const std::string& name, const char* extension)
     return name.size() >= length && strcasecmp(name.c_str() + name.size() - length, extension) == 0;
 }
 
-// The reason comes from errno where the failing call set it; a directory is
-// found before anything is tried and sets none.
 bool SaveWholeFile(const std::string& path, const std::string& contents, std::string& reason)
 {
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        reason = strerror(EISDIR);
-        return false;
-    }
-    errno = 0;
-    if (ConsoleVars::ReplaceFileContents(path, contents) == ConsoleVars::SaveOk)
-        return true;
-    reason = errno != 0 ? strerror(errno) : "the file could not be written";
-    return false;
+    return ConsoleVars::ReplaceFileContents(path, contents, reason);
 }
 
 static std::string FirstWord(std::vector<std::string>* args)

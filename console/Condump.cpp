@@ -28,8 +28,9 @@ static bool Condump(std::vector<std::string>* args)
         contents += line->text + "\n";
         count++;
     }
-    if (ConsoleVars::ReplaceFileContents(fileName, contents) != ConsoleVars::SaveOk) {
-        console->PrintError("Error saving file.\n");
+    std::string reason;
+    if (!ConsoleVars::ReplaceFileContents(fileName, contents, reason)) {
+        console->PrintError("Error: could not save \"%s\": %s.", fileName.c_str(), reason.c_str());
         return false;
     }
     console->Printf("Dumped %d lines to \"%s\".", count, fileName.c_str());

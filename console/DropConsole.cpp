@@ -33,16 +33,19 @@ static GLColor Color255(int r, int g, int b, int a)
 
 // Members are initialised in declaration order, which is the order the
 // settings are registered in: twelve settings, the two stopwatches, the six
-// colours.
+// colours. Each number is kept within what it can mean: a blink rate and an
+// animation time of 0 or more (0: no blinking, no animation), at least one
+// history line and one row, margins and row spacing of 0 or more, a band of
+// at least a tenth of the window.
 DropConsole::DropConsole()
-    : fBlinkRate(RegisterCVar<float>("console.BlinkRate", 4.0f)),
-      fAnimTime(RegisterCVar<float>("console.AnimTime", 0.1f)),
-      nMaxHistory(RegisterCVar<int>("console.history.MaxHistory", 100)),
-      nLineSpacing(RegisterCVar<int>("console.LineSpacing", 2)),
-      nLeftMargin(RegisterCVar<int>("console.LeftMargin", 5)),
-      nVertMargin(RegisterCVar<int>("console.VertMargin", 8)),
-      nMaxLines(RegisterCVar<int>("console.MaxLines", 200)),
-      fOverlayPercent(RegisterCVar<float>("console.OverlayPercent", 0.75f)),
+    : fBlinkRate(RegisterCVar<float>("console.BlinkRate", 4.0f, 0.0f, 60.0f)),
+      fAnimTime(RegisterCVar<float>("console.AnimTime", 0.1f, 0.0f, 10.0f)),
+      nMaxHistory(RegisterCVar<int>("console.history.MaxHistory", 100, 1, 100000)),
+      nLineSpacing(RegisterCVar<int>("console.LineSpacing", 2, 0, 100)),
+      nLeftMargin(RegisterCVar<int>("console.LeftMargin", 5, 0, 10000)),
+      nVertMargin(RegisterCVar<int>("console.VertMargin", 8, 0, 10000)),
+      nMaxLines(RegisterCVar<int>("console.MaxLines", 200, 1, 10000)),
+      fOverlayPercent(RegisterCVar<float>("console.OverlayPercent", 0.75f, 0.1f, 1.0f)),
       sHistoryFileName(RegisterCVar<std::string>("console.history.HistoryFileName", ".cvar_history")),
       sScriptFileName(RegisterCVar<std::string>("script.ScriptFileName", "default.script")),
       sSettingsFileName(RegisterCVar<std::string>("console.settings.SettingsFileName", ".console_settings")),

@@ -43,8 +43,9 @@ void RegisterNotifySettings(DropConsole& console)
     static bool registered = false;
     if (!registered) {
         registered = true;
-        RegisterCVar<int>("console.notify.lines", 3, "Newest lines shown over the scene while the console is closed (0: none)");
-        RegisterCVar<float>("console.notify.time", 3.0f, "Seconds a line stays shown over the scene");
+        // Bounded: every line kept is drawn each frame while closed.
+        RegisterCVar<int>("console.notify.lines", 3, 0, 32, "Newest lines shown over the scene while the console is closed (0: none)");
+        RegisterCVar<float>("console.notify.time", 3.0f, 0.0f, 60.0f, "Seconds a line stays shown over the scene");
     }
     console.notify.maxLines = &ConsoleVars::CVarValue<int>("console.notify.lines");
     console.notify.seconds = &ConsoleVars::CVarValue<float>("console.notify.time");

@@ -176,6 +176,33 @@ TEST(Bindings, QuotesAsAliasTakesThem)
     }
 }
 
+// A key's commands leave no history entry and no echo, in the log or over
+// the scene, also those a wait holds for a later frame; their own output
+// shows. A line typed meanwhile is echoed.
+TEST(Bindings, QuietAcrossAWait)
+{
+    DropConsole& console = BindConsole();
+    Typed(console, "bind f8 \"wait; ping; echo pinged; wait 2; ping\"");
+    console.lines.clear();
+    console.notify.Clear();
+    EXPECT_TRUE(console.BindKeyDown(BindKey::F1 + 7));
+    console.AdvanceFrame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"ping"}));
+    console.lineLeft = "ping";
+    console.ExecuteCommandLine(true);
+    console.lineLeft.clear();
+    console.AdvanceFrame();
+    console.AdvanceFrame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"ping", "ping", "ping"}));
+    std::vector<std::string> shown, notified;
+    for (auto it = console.lines.rbegin(); it != console.lines.rend(); ++it)
+        shown.push_back(std::to_string(it->kind) + " " + it->text);
+    for (const NotifyLine& line : console.notify.lines)
+        notified.push_back(line.text);
+    EXPECT_EQ(shown, (std::vector<std::string>{"0 pinged", "1 ping", "2 ping"}));
+    EXPECT_EQ(notified, (std::vector<std::string>{"pinged", "ping"}));
+}
+
 // Held actions through the SDL adapter. Each row starts with every key up
 // and lists the test commands the events ran, and whether the adapter took
 // each event.
