@@ -7,6 +7,7 @@
 // terrain/Import.h).
 #include "app/Application.h"
 
+#include "cvars/Numbers.h"
 #include "cvars/SafeFile.h"
 #include "terrain/Export.h"
 #include "terrain/Import.h"
@@ -176,12 +177,11 @@ void RegisterTerrainImportNames()
     }
 }
 
-// "N" as one of the sizes; 0 for anything else.
+// "N" as one of the sizes; 0 for anything else (4294967425 is no 129).
 static int SizeArgument(const std::string& word)
 {
-    char* end = nullptr;
-    const long n = strtol(word.c_str(), &end, 10);
-    return !word.empty() && *end == '\0' && IsGridSize((int)n) ? (int)n : 0;
+    int n = 0;
+    return ConsoleVars::ReadInt(word, n) && IsGridSize(n) ? n : 0;
 }
 
 // terrain.import FILE [N]: read into a new terrain; the one on screen, its

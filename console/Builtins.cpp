@@ -13,6 +13,7 @@
 #include "console/DropConsole.h"
 #include "console/DropConsoleVersion.h"
 #include "cvars/CVarFile.h"
+#include "cvars/Numbers.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -310,14 +311,11 @@ bool ConsoleWait(std::vector<std::string>* args)
         return false;
     }
     if (words.size() == 1) {
-        char* end = nullptr;
-        const long read = strtol(words[0].c_str(), &end, 10);
-        if (words[0].empty() || *end != '\0' || read < 0 || read > 1000) {
+        if (!ConsoleVars::ReadInt(words[0], frames) || frames < 0 || frames > 1000) {
             console->PrintError("wait: \"%s\" is not a number of frames from 0 to 1000 (usage: wait [N])",
                                 words[0].c_str());
             return false;
         }
-        frames = (int)read;
     }
     HoldRunningSequence(*console, frames);
     return true;

@@ -210,6 +210,7 @@ TEST(TerrainImport, ErrorsLeaveEverythingAsItWas)
         {"terrain.import huge.vrt", "Error: could not import \"huge.vrt\": its 2000000 x 2000000 samples need more memory than there is."},
         {"terrain.import grid.asc 1000", "Error: could not import \"grid.asc\": N must be 129, 257, 513, 1025, 2049 or 4097."},
         {"terrain.import grid.asc x", "Error: could not import \"grid.asc\": N must be 129, 257, 513, 1025, 2049 or 4097."},
+        {"terrain.import grid.asc 4294967425", "Error: could not import \"grid.asc\": N must be 129, 257, 513, 1025, 2049 or 4097."},
         {"terrain.import void.asc", "Error: could not import \"void.asc\": it has no valid sample."},
     };
     Application& app = TheApp();
