@@ -59,6 +59,9 @@ void RegisterBindCommands();
 void RegisterCondump();
 // The notify lines over the scene; RenderConsole calls it while closed.
 void DrawNotifyLines(DropConsole& console);
+// The colour a line of this LineKind is drawn in, in the band and over the
+// scene (ConsoleRender.cpp).
+const ConsoleVars::GLColor& LineColor(const DropConsole& console, int kind);
 
 // Whether path names something that opens for reading and is not a directory
 // (a directory opens on this platform, but every read from it fails).

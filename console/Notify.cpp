@@ -7,9 +7,9 @@
 //                            filled (quads from the glyph texture) whatever the scene's state
 #include "console/Notify.h"
 
+#include "console/Builtins.h"
 #include "console/DropConsole.h"
 
-using ConsoleVars::GLColor;
 using ConsoleVars::RegisterCVar;
 
 void NotifyLines::Add(const std::string& text, int kind, double now)
@@ -51,16 +51,6 @@ void RegisterNotifySettings(DropConsole& console)
     console.notify.seconds = &ConsoleVars::CVarValue<float>("console.notify.time");
 }
 
-static const GLColor& NotifyColor(const DropConsole& con, int kind)
-{
-    switch (kind) {
-    case Function: return con.functionColor;
-    case Error: return con.errorColor;
-    case ::Help: return con.helpColor;
-    default: return con.logColor; // Log, Command and anything else
-    }
-}
-
 void DrawNotifyLines(DropConsole& con)
 {
     const int count = con.notify.Visible(Stopwatch::Now());
@@ -72,6 +62,6 @@ void DrawNotifyLines(DropConsole& con)
     for (int i = 0; i < count; i++) {
         const NotifyLine& line = lines[first + i];
         con.DrawScreenText(con.nLeftMargin, con.nVertMargin + i * step, line.text.c_str(),
-                           NotifyColor(con, line.kind));
+                           LineColor(con, line.kind));
     }
 }

@@ -11,6 +11,7 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -294,6 +295,45 @@ TEST(Bindings, ThroughTheGLUTAdapter)
     EXPECT_FALSE(ConsoleGlutSpecial(console, GLUT_KEY_F4, 0, 0));
     EXPECT_FALSE(ConsoleGlutMouse(console, GLUT_MIDDLE_BUTTON, GLUT_DOWN, 0, 0));
     EXPECT_EQ(calls, (std::vector<std::string>{"+act", "-act", "+other", "-other", "ping", "ping"}));
+}
+
+// Shift going up or down while a key is held changes the character GLUT
+// reports: the release still ends that key's press. Focus is lost as GLUT
+// can tell it (the pointer leaves, the window is hidden): held actions end.
+TEST(Bindings, GLUTReleasesWhatWasHeld)
+{
+    if (!glutGet(GLUT_INIT_STATE)) {
+        int argc = 1;
+        char name[] = "test";
+        char* argv[] = {name, nullptr};
+        glutInit(&argc, argv);
+    }
+    DropConsole& console = BindConsole();
+    Typed(console, "bind ! +other");
+    Typed(console, "bind 2 +other");
+    const struct { const char* what; std::function<void()> press, release; } rows[] = {
+        {"'!' down, '1' up", [&] { ConsoleGlutKeyboard(console, '!', 0, 0); },
+                             [&] { EXPECT_TRUE(ConsoleGlutKeyboardUp(console, '1', 0, 0)); }},
+        {"'2' down, '@' up", [&] { ConsoleGlutKeyboard(console, '2', 0, 0); },
+                             [&] { EXPECT_TRUE(ConsoleGlutKeyboardUp(console, '@', 0, 0)); }},
+        {"pointer left", [&] { ConsoleGlutKeyboard(console, '2', 0, 0); },
+                         [&] { EXPECT_TRUE(ConsoleGlutEntry(console, GLUT_LEFT)); }},
+        {"window hidden", [&] { ConsoleGlutKeyboard(console, '!', 0, 0); },
+                          [&] { EXPECT_TRUE(ConsoleGlutWindowStatus(console, GLUT_HIDDEN)); }},
+    };
+    for (const auto& r : rows) {
+        calls.clear();
+        r.press();
+        r.release();
+        EXPECT_EQ(calls, (std::vector<std::string>{"+other", "-other"})) << r.what;
+    }
+    // Nothing held, nothing sent; entering or showing ends nothing.
+    calls.clear();
+    ConsoleGlutKeyboard(console, 'w', 0, 0);
+    EXPECT_FALSE(ConsoleGlutEntry(console, GLUT_ENTERED));
+    EXPECT_FALSE(ConsoleGlutWindowStatus(console, GLUT_FULLY_RETAINED));
+    EXPECT_TRUE(ConsoleGlutKeyboardUp(console, 'W', 0, 0));
+    EXPECT_EQ(calls, (std::vector<std::string>{"+act", "-act"}));
 }
 
 // The file is written at every change, whole, sorted by key name; read at
