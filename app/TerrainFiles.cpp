@@ -31,6 +31,8 @@ void RegisterTerrainFileCommands()
     RegisterCVar<CommandFunction>("terrain.export", TerrainExportCommand,
                                   "Exports the terrain: FILE.png (16-bit heightmap), FILE.r16 (raw), FILE.obj (mesh)");
     RegisterCVar<CommandFunction>("screenshot", ScreenshotCommand, "Saves the next frame as a PNG image");
+    DropConsole::MarkFileCommand("terrain.export");
+    DropConsole::MarkFileCommand("screenshot");
 }
 
 bool HasExtension(const std::string& name, const char* extension)
@@ -171,6 +173,7 @@ void RegisterTerrainImportNames()
     RegisterCVar<CommandFunction>(
         "terrain.import", TerrainImportCommand,
         "Loads a terrain from an elevation file: GeoTIFF, SRTM .hgt or .hgt.zip, Esri .asc, PNG, .r16, ...");
+    DropConsole::MarkFileCommand("terrain.import");
     if (app) {
         app->terrainSize = &size;
         app->verticalScale = &scale;

@@ -250,6 +250,11 @@ public:
 
     // Complete.cpp
     void TabComplete();
+    // Marks a command whose first argument is a file name: Tab after it
+    // completes file names, also inside folders ("dem/N" lists dem's files
+    // that start with N). The built-in file commands and condump are marked.
+    // Process-wide, as command names are.
+    static void MarkFileCommand(const std::string& command);
 
     // ReverseSearch.cpp
     void ReverseSearch(); // Ctrl+R: start a search, or find the next older match

@@ -244,3 +244,25 @@ TEST(TerrainImport, ErrorsLeaveEverythingAsItWas)
     Execute(app, "terrain.verticalScale = 1");
     Snapshot::Of(app).ExpectSame(before, "verticalScale 1e37");
 }
+
+// Tab completes file names after the viewer's file commands, inside folders.
+TEST(TerrainImport, FileNamesCompleteAfterTheFileCommands)
+{
+    Application& app = TheApp();
+    ASSERT_EQ(mkdir("dem", 0755), 0);
+    WriteFile("dem/N22W160.hgt", "");
+    WriteFile("dem/S01.tif", "");
+    const struct { const char* typed; const char* completed; } rows[] = {
+        {"terrain.import dem/N", "terrain.import dem/N22W160.hgt"},
+        {"terrain.export de", "terrain.export dem/"},
+        {"screenshot dem/S", "screenshot dem/S01.tif"},
+        {"terrain.info dem/S", "terrain.info dem/S"},
+    };
+    for (const auto& r : rows) {
+        app.console.lineLeft = r.typed;
+        app.console.lineRight.clear();
+        app.console.TabComplete();
+        EXPECT_EQ(app.console.lineLeft, r.completed) << r.typed;
+    }
+    app.console.lineLeft.clear();
+}
