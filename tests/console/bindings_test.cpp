@@ -71,6 +71,17 @@ std::vector<std::string> Typed(DropConsole& console, const std::string& line)
     return shown;
 }
 
+// GLUT answers (glutGetModifiers, the key codes) only once glutInit ran.
+void StartGlut()
+{
+    if (!glutGet(GLUT_INIT_STATE)) {
+        int argc = 1;
+        char name[] = "test";
+        char* argv[] = {name, nullptr};
+        glutInit(&argc, argv);
+    }
+}
+
 } // namespace
 
 TEST(KeyNames, EveryNameAndItsSpelling)
@@ -274,12 +285,7 @@ TEST(Bindings, ReleaseEndsWhatThePressBegan)
 // through the control code only where no modifier is needed.
 TEST(Bindings, ThroughTheGLUTAdapter)
 {
-    if (!glutGet(GLUT_INIT_STATE)) {
-        int argc = 1;
-        char name[] = "test";
-        char* argv[] = {name, nullptr};
-        glutInit(&argc, argv);
-    }
+    StartGlut();
     DropConsole& console = BindConsole();
     Typed(console, "bind f3 +other");
     Typed(console, "bind ! ping");
@@ -302,12 +308,7 @@ TEST(Bindings, ThroughTheGLUTAdapter)
 // can tell it (the pointer leaves, the window is hidden): held actions end.
 TEST(Bindings, GLUTReleasesWhatWasHeld)
 {
-    if (!glutGet(GLUT_INIT_STATE)) {
-        int argc = 1;
-        char name[] = "test";
-        char* argv[] = {name, nullptr};
-        glutInit(&argc, argv);
-    }
+    StartGlut();
     DropConsole& console = BindConsole();
     Typed(console, "bind ! +other");
     Typed(console, "bind 2 +other");
