@@ -2,6 +2,7 @@
 // held actions through the SDL and GLUT adapters (two keys, the console
 // opened while held, focus lost), and the bindings file.
 #include "console/BindFile.h"
+#include "console/Builtins.h"
 #include "console/GLUTInput.h"
 #include "console/SDLInput.h"
 #include "tests/common/TestEvents.h"
@@ -353,9 +354,10 @@ TEST(Bindings, FileWrittenAtEveryChange)
     EXPECT_EQ(ReadFile(".console_binds"), "");
     Typed(console, "bind.reset");
     EXPECT_EQ(ReadFile(".console_binds"), "bind f2 \"ping\"\nbind w \"+act\"\n");
-    // A history file in a directory puts the bindings beside it.
+    // A history file in a directory puts the bindings and the aliases beside it.
     console.sHistoryFileName = "sub/.cvar_history";
     EXPECT_EQ(BindingsFileName(console), "sub/.console_binds");
+    EXPECT_EQ(AliasesFileName(console), "sub/.console_aliases");
     Typed(console, "bind z ping");
     EXPECT_EQ(Typed(console, "unbind z"), (std::vector<std::string>{"Error: Error: could not open \"sub/.console_binds\" for saving."}));
 }

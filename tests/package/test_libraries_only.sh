@@ -28,6 +28,7 @@ include/dropconsole/console/Notify.h
 include/dropconsole/console/Stopwatch.h
 include/dropconsole/cvars/CVar.h
 include/dropconsole/cvars/CVarFile.h
+include/dropconsole/cvars/Numbers.h
 include/dropconsole/cvars/Trie.h
 lib/cmake/DropConsole/DropConsoleConfig.cmake
 lib/cmake/DropConsole/DropConsoleConfigVersion.cmake
