@@ -25,13 +25,15 @@ void RegisterAppCommands()
 
 void RegisterViewNames(Application& app)
 {
-    app.lodMode = &RegisterCVar<int>("terrain.lod", 0,
+    app.lodMode = &RegisterCVar<int>("terrain.lod", 0, 0, 1,
         "1: draw with view-dependent detail (terrain.pixelError); 0: the quadtree or strips");
-    app.pixelError = &RegisterCVar<float>("terrain.pixelError", 1.0f,
+    // Above 0: at 0 every chunk would need its finest level; past a
+    // hundred pixels nothing coarser is left to choose.
+    app.pixelError = &RegisterCVar<float>("terrain.pixelError", 1.0f, 0.1f, 100.0f,
         "Largest on-screen height error in pixels with terrain.lod");
     RegisterCVar<CommandFunction>("camera.setPos", CameraSetPosCommand,
         "Places the camera: camera.setPos X Y Z [YAW PITCH] (degrees)");
-    app.hudFps = &RegisterCVar<int>("hud.fps", 0,
+    app.hudFps = &RegisterCVar<int>("hud.fps", 0, 0, 1,
         "1: shows frames per second, frame time and triangles drawn");
 }
 

@@ -14,9 +14,16 @@ using ConsoleVars::RegisterCVar;
 
 Application* CurrentApplication = nullptr;
 
+// Far beyond any terrain's heights (a few hundred units): larger bases only
+// cost the detail a float keeps.
+const float kLargestBaseHeight = 100000.0f;
+
 // Members are initialised in declaration order: the camera, the console (it
 // registers its own settings), the terrain, then the seven variables in
-// their registration order.
+// their registration order. The numbers are bounded to what they can mean:
+// a randomness is a half-width (0 or more); a smoothness divides the
+// displacement at every level, and below 0.1 it grows past any terrain
+// within the 12 levels of a 4097 grid (0 makes it infinite).
 Application::Application()
     : screen(nullptr),
       running(true),
@@ -27,15 +34,16 @@ Application::Application()
       lighting(RegisterCVar<bool>("lighting", true, "Lighting on/off")),
       drawNormals(RegisterCVar<bool>("drawNormals", false, "Draw Normals")),
       drawQuad(RegisterCVar<bool>("terrain.drawQuad", true, "Drawing using quadtree on/off")),
-      baseHeight(RegisterCVar<float>("terrain.baseHeight", 0.0f, "Base height at generation")),
-      randScale(RegisterCVar<float>("terrain.randScale", 100.0f, "Randomness of generation")),
-      scaleDiv(RegisterCVar<float>("terrain.scaleDiv", 2.5f, "Smoothness of generation")),
+      baseHeight(RegisterCVar<float>("terrain.baseHeight", 0.0f, -kLargestBaseHeight, kLargestBaseHeight,
+                                     "Base height at generation")),
+      randScale(RegisterCVar<float>("terrain.randScale", 100.0f, 0.0f, 10000.0f, "Randomness of generation")),
+      scaleDiv(RegisterCVar<float>("terrain.scaleDiv", 2.5f, 0.1f, 100.0f, "Smoothness of generation")),
       mouseCaptured(false),
       polyCount(0),
       quadMesh(), stripMesh(), normalsMesh(),
       replayPrepared(true),
       keyForward(false), keyLeft(false), keyBack(false), keyRight(false),
-      terrainSeed(nullptr), terrainSize(nullptr), verticalScale(nullptr),
+      terrainSeed(nullptr), terrainSize(nullptr), verticalScale(nullptr), importedScale(1.0f),
       lodMode(nullptr), pixelError(nullptr), hudFps(nullptr)
 {
     if (!CurrentApplication)

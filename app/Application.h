@@ -102,6 +102,7 @@ public:
     int* terrainSize; // "terrain.size", registered after every name above
     float* verticalScale; // "terrain.verticalScale"
     std::string importedFile; // the file the terrain came from; "" when generated
+    float importedScale;      // the terrain.verticalScale its heights are at, when imported
     int* lodMode;     // "terrain.lod", registered after every other name
     float* pixelError; // "terrain.pixelError"
     int* hudFps;      // "hud.fps"
@@ -167,6 +168,10 @@ bool TerrainExportCommand(std::vector<std::string>* args);
 bool ScreenshotCommand(std::vector<std::string>* args);
 // "terrain.size", "terrain.verticalScale", "terrain.import", after every other name.
 void RegisterTerrainImportNames();
+// An imported terrain's heights from `from` to `to` times their metres (both
+// > 0), with its normals and marks made again as an import makes them; false
+// (and the terrain unchanged) when a height would not be a finite number.
+bool RescaleHeights(Terrain& terrain, float from, float to);
 bool TerrainImportCommand(std::vector<std::string>* args);
 // Whether name ends with extension, in any case.
 bool HasExtension(const std::string& name, const char* extension);

@@ -2,7 +2,7 @@
 // strips, or the chunks of terrain.lod 1 in LodRender.cpp), the optional
 // normals overlay, the OpenGL error check, hud.fps, the console on top,
 // screenshots asked for, and the buffer swap. Allocates nothing and
-// looks nothing up (unless a screenshot is saved).
+// looks nothing up (unless a screenshot is saved or strips are refused).
 //
 // The terrain is prepared once per change of the terrain and replayed: under
 // a software renderer the immediate calls cost more than drawing the
@@ -46,15 +46,16 @@ static int DrawStrips(const Terrain& terrain)
     return count;
 }
 
-// Black, unlit lines along every normal. Lighting stays off until the next
-// UpdateMovement applies the "lighting" variable again.
+// Black, unlit lines along the normal of every sample that holds data.
+// Lighting stays off until the next UpdateMovement applies the "lighting"
+// variable again.
 static void DrawNormals(const Terrain& terrain)
 {
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glColor3f(0.0f, 0.0f, 0.0f);
-    for (int r = 0; r < terrain.size; r++) {
-        for (int c = 0; c < terrain.size; c++) {
+    for (int r = 0; r < terrain.dataRows; r++) {
+        for (int c = 0; c < terrain.dataColumns; c++) {
             const TerrainVertex& v = terrain.At(r, c);
             const float x = c * terrain.spacing, z = r * terrain.spacing;
             glBegin(GL_LINES);
@@ -78,15 +79,24 @@ static void Prepared(PreparedGeometry& geometry, const Terrain& terrain)
     geometry.revision = terrain.revision;
 }
 
-static void Upload(PreparedGeometry& geometry, const std::vector<MeshVertex>& vertices)
+// False when the driver could not store them: its GL_OUT_OF_MEMORY is taken
+// here, so that the frame's error check does not end the viewer for it.
+static bool Upload(PreparedGeometry& geometry, const std::vector<MeshVertex>& vertices)
 {
     if (geometry.buffer == 0)
         glGenBuffers(1, &geometry.buffer);
+    const GLsizeiptr bytes = (GLsizeiptr)(vertices.size() * sizeof(MeshVertex));
     glBindBuffer(GL_ARRAY_BUFFER, geometry.buffer);
-    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(vertices.size() * sizeof(MeshVertex)),
-                 vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, bytes, vertices.data(), GL_STATIC_DRAW);
+    GLint64 stored = 0;
+    glGetBufferParameteri64v(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &stored);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     geometry.vertices = (int)vertices.size();
+    if (stored == bytes)
+        return true;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    return false;
 }
 
 static void Release(PreparedGeometry& geometry)
@@ -99,11 +109,16 @@ static void Release(PreparedGeometry& geometry)
     geometry.vertices = 0;
 }
 
-// The values DrawStrips sends, vertex by vertex, in its order.
-static void PrepareStrips(PreparedGeometry& strips, const Terrain& terrain)
+// The values DrawStrips sends, vertex by vertex, in its order. False, with
+// nothing kept, when there is no memory for them: they are built here and
+// copied by the driver, each copy (N - 1) x N x 2 vertices (1.2 GB at 4097).
+static bool PrepareStrips(PreparedGeometry& strips, const Terrain& terrain)
 {
     const int n = terrain.size;
-    std::vector<MeshVertex> vertices((size_t)(n - 1) * n * 2);
+    const size_t count = (size_t)(n - 1) * n * 2;
+    if (!MemoryAllows(2ull * count * sizeof(MeshVertex)))
+        return false;
+    std::vector<MeshVertex> vertices(count);
     MeshVertex* out = vertices.data();
     strips.first.clear();
     strips.count.clear();
@@ -115,9 +130,13 @@ static void PrepareStrips(PreparedGeometry& strips, const Terrain& terrain)
             *out++ = terrain.MeshVertexAt(c, r + 1);
         }
     }
-    Upload(strips, vertices);
+    if (!Upload(strips, vertices)) {
+        Release(strips);
+        return false;
+    }
     strips.triangles = strips.vertices; // counted as DrawStrips counts: 2 per column
     Prepared(strips, terrain);
+    return true;
 }
 
 // The fans DrawQuad sends. The counters move when they are drawn (each
@@ -126,7 +145,10 @@ static void PrepareQuadMesh(PreparedGeometry& mesh, const Terrain& terrain)
 {
     FanRecording fans;
     terrain.RecordQuad(0, 0, terrain.size - 1, fans);
-    Upload(mesh, fans.vertices);
+    if (!Upload(mesh, fans.vertices)) {
+        Release(mesh); // nothing drawn; tried again next frame
+        return;
+    }
     mesh.first.assign(fans.first.begin(), fans.first.end());
     mesh.count.assign(fans.count.begin(), fans.count.end());
     mesh.triangles = fans.triangles;
@@ -160,18 +182,21 @@ void Application::DrawTerrain()
             polyCount = DrawStrips(terrain);
         return;
     }
+    if (!drawQuad && IsStale(stripMesh, terrain) && !PrepareStrips(stripMesh, terrain)) {
+        console.PrintError("Error: not enough memory to draw the %d x %d terrain as strips; "
+                           "terrain.drawQuad stays 1.", terrain.size, terrain.size);
+        drawQuad = true;
+    }
     if (drawQuad) {
-        // Strips of a terrain that has since changed would be prepared anew
-        // before their next use: their buffer (1.2 GB at 4097) goes now.
-        if (stripMesh.buffer != 0 && IsStale(stripMesh, terrain))
+        // The strips' buffer (1.2 GB at 4097, and as much in the driver)
+        // goes as soon as the quadtree is drawn again.
+        if (stripMesh.buffer != 0)
             Release(stripMesh);
         if (IsStale(quadMesh, terrain))
             PrepareQuadMesh(quadMesh, terrain);
         ReplayBuffer(quadMesh, GL_TRIANGLE_FAN);
         terrain.CountQuadFrame(quadMesh.vertices, quadMesh.triangles);
     } else {
-        if (IsStale(stripMesh, terrain))
-            PrepareStrips(stripMesh, terrain);
         ReplayBuffer(stripMesh, GL_TRIANGLE_STRIP);
         polyCount = stripMesh.triangles;
     }
@@ -189,7 +214,7 @@ void Application::DrawNormalsOverlay()
         glNewList(normalsMesh.list, GL_COMPILE);
         DrawNormals(terrain);
         glEndList();
-        normalsMesh.vertices = 2 * terrain.size * terrain.size;
+        normalsMesh.vertices = 2 * terrain.dataRows * terrain.dataColumns;
         Prepared(normalsMesh, terrain);
     }
     glCallList(normalsMesh.list);

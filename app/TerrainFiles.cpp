@@ -162,6 +162,57 @@ static void TerrainSizeChanged(const int& size)
         fprintf(stderr, "terrain.size must be 129, 257, 513, 1025, 2049 or 4097\n");
 }
 
+bool RescaleHeights(Terrain& terrain, float from, float to)
+{
+    const double factor = (double)to / from;
+    std::vector<float>& heights = terrain.scratch; // its contents mean nothing between calls
+    for (size_t i = 0; i < terrain.grid.size(); i++)
+        heights[i] = (float)(terrain.grid[i].height * factor);
+    if (!UsableHeights(heights.data(), terrain.grid.size()))
+        return false;
+    for (size_t i = 0; i < terrain.grid.size(); i++) {
+        terrain.grid[i].height = heights[i];
+        terrain.grid[i].active = false;
+    }
+    terrain.normalsValid = false;
+    terrain.ComputeNormals();
+    terrain.Activate(0, 0, terrain.size - 1);
+    terrain.countsTaken = false; // a new field for the quadtree's first-frame counts
+    terrain.quadPolyCount = 0;
+    return true;
+}
+
+// The last good scale, put back when a value is refused. The terrain on
+// screen follows the scale at once when it was imported (its heights are
+// metres times the scale); a generated one has no metres and stays.
+static float lastVerticalScale = 1.0f;
+
+static void VerticalScaleChanged(const float& scale)
+{
+    Application* app = CurrentApplication;
+    const char* refusal = nullptr;
+    if (!(scale > 0.0f))
+        refusal = "terrain.verticalScale must be greater than 0";
+    else if (app && !app->importedFile.empty() && scale != app->importedScale &&
+             !RescaleHeights(app->terrain, app->importedScale, scale))
+        refusal = "terrain.verticalScale %g would make heights that are not finite numbers";
+    if (!refusal) {
+        lastVerticalScale = scale;
+        if (app && !app->importedFile.empty())
+            app->importedScale = scale;
+        return;
+    }
+    const float refused = scale;
+    if (app && app->verticalScale)
+        *app->verticalScale = lastVerticalScale;
+    if (CurrentConsole)
+        CurrentConsole->PrintError(refusal, refused);
+    else {
+        fprintf(stderr, refusal, refused);
+        fputc('\n', stderr);
+    }
+}
+
 void RegisterTerrainImportNames()
 {
     Application* app = CurrentApplication;
@@ -169,7 +220,8 @@ void RegisterTerrainImportNames()
         "terrain.size", kDefaultGridSize,
         "Samples per side of the next terrain.generate: 129, 257, 513, 1025, 2049 or 4097", TerrainSizeChanged);
     float& scale = RegisterCVar<float>("terrain.verticalScale", 1.0f,
-                                       "Height exaggeration of the next terrain.import (1: true proportions)");
+                                       "Height exaggeration of imported terrain, applied at once (1: true proportions)",
+                                       VerticalScaleChanged);
     RegisterCVar<CommandFunction>(
         "terrain.import", TerrainImportCommand,
         "Loads a terrain from an elevation file: GeoTIFF, SRTM .hgt or .hgt.zip, Esri .asc, PNG, .r16, ...");
@@ -219,6 +271,7 @@ bool TerrainImportCommand(std::vector<std::string>* args)
     app->terrain.TakeTerrain(*next);
     next.reset(); // the old grid's memory back now
     app->importedFile = name;
+    app->importedScale = app->verticalScale ? *app->verticalScale : 1.0f;
     app->PlaceCameraAbove((report.dataRows - 1) / 2, (report.dataColumns - 1) / 2);
     CurrentConsole->Printf("Imported \"%s\": %d x %d samples, heights %.2f .. %.2f%s, %lld voids filled; terrain %d x %d",
                            name.c_str(), report.width, report.height, report.lowest, report.highest,

@@ -4,6 +4,7 @@
 #include "app/Application.h"
 
 #include <cstdio>
+#include <exception>
 
 static Application application;
 
@@ -13,8 +14,23 @@ int main(int, char**)
         fprintf(stderr, "terrainview: could not open the window: %s\n", SDL_GetError());
         return -1;
     }
-    while (application.running)
-        application.RunFrame();
+    // An exception out of a frame ends the viewer the ordinary way, so that
+    // the console still saves its history, settings, aliases and bindings
+    // (the static application's destructor) instead of the process aborting.
+    int status = 0;
+    while (application.running) {
+        try {
+            application.RunFrame();
+        } catch (const std::exception& e) {
+            fprintf(stderr, "terrainview: a frame failed (%s); ending.\n", e.what());
+            application.running = false;
+            status = 1;
+        } catch (...) {
+            fprintf(stderr, "terrainview: a frame failed; ending.\n");
+            application.running = false;
+            status = 1;
+        }
+    }
     SDL_Quit();
-    return 0;
+    return status;
 }

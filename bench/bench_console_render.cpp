@@ -13,6 +13,16 @@
 //                            frame (counters in MB; growthMB the difference)
 //   BM_MemoryBandFilled      the same with the band filled line by line, a
 //                            250-character line or a help text a frame
+//   BM_MemoryShaderFullBand  the shader renderer over the full buffer: resident
+//                            memory before and after 1,000 frames, the log rows
+//                            from the cache (growthMB) and drawn every frame
+//                            (uncachedGrowthMB); after the two above, so it
+//                            does not change their figures: run it alone
+//                            (--benchmark_filter) for its own
+//   BM_FrameConsoleOpenShader  BM_FrameConsoleOpen with the shader renderer
+//   BM_ShaderOverFixed       the two renderers' full-band frames interleaved in
+//                            one run: milliseconds a frame of each, processor
+//                            time (all threads) and wall time, and their ratios
 //
 // The cost of the console is the difference to BM_FrameWithoutConsole.
 // Every iteration ends with glFinish, so the drawing is timed, not queued.
@@ -27,6 +37,7 @@
 #include <GL/gl.h>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 static DropConsole& BenchConsole()
@@ -170,10 +181,78 @@ static void BM_MemoryBandFilled(benchmark::State& state)
     });
 }
 
+static void BM_MemoryShaderFullBand(benchmark::State& state)
+{
+    static double measured[3];
+    DropConsole& console = BenchConsole();
+    for (auto _ : state) {
+        if (measured[0] > 0)
+            continue;
+        console.SetRenderer(ConsoleRenderer::Shader);
+        OpenFrames(console, 100);
+        measured[0] = ResidentMB();
+        OpenFrames(console, 1000);
+        measured[1] = ResidentMB();
+        console.bCacheText = false;
+        OpenFrames(console, 1000);
+        measured[2] = ResidentMB();
+        console.bCacheText = true;
+        console.SetRenderer(ConsoleRenderer::Auto);
+    }
+    state.counters["startMB"] = measured[0];
+    state.counters["growthMB"] = measured[1] - measured[0];
+    state.counters["uncachedGrowthMB"] = measured[2] - measured[1];
+}
+
+static void BM_FrameConsoleOpenShader(benchmark::State& state)
+{
+    DropConsole& console = BenchConsole();
+    console.SetRenderer(ConsoleRenderer::Shader);
+    DrawOpen(state, console);
+    console.SetRenderer(ConsoleRenderer::Auto);
+}
+
+static double Seconds(clockid_t clock)
+{
+    timespec t;
+    clock_gettime(clock, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+// Each iteration: 10 frames of one renderer, then of the other (the first
+// frame after a switch, which makes the objects, untimed). Interleaving keeps
+// the load of a shared machine the same for both.
+static void BM_ShaderOverFixed(benchmark::State& state)
+{
+    DropConsole& console = BenchConsole();
+    const int kFrames = 10;
+    double cpu[2] = {0, 0}, wall[2] = {0, 0};
+    long frames = 0;
+    for (auto _ : state) {
+        for (int r = 0; r < 2; r++) {
+            console.SetRenderer(r == 0 ? ConsoleRenderer::FixedFunction : ConsoleRenderer::Shader);
+            OpenFrames(console, 1);
+            const double cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID), wall0 = Seconds(CLOCK_MONOTONIC);
+            OpenFrames(console, kFrames);
+            cpu[r] += Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+            wall[r] += Seconds(CLOCK_MONOTONIC) - wall0;
+        }
+        frames += kFrames;
+    }
+    console.SetRenderer(ConsoleRenderer::Auto);
+    state.counters["fixedCpuMs"] = 1e3 * cpu[0] / frames;
+    state.counters["shaderCpuMs"] = 1e3 * cpu[1] / frames;
+    state.counters["cpuRatio"] = cpu[1] / cpu[0];
+    state.counters["wallRatio"] = wall[1] / wall[0];
+}
+
 BENCHMARK(BM_MemoryTypedLine)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MemoryBandFilled)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MemoryShaderFullBand)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FrameWithoutConsole)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameConsoleClosed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameConsoleOpenEmpty)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameConsoleOpen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameConsoleOpenShader)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShaderOverFixed)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK_MAIN();

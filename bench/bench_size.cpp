@@ -66,12 +66,13 @@ void BM_ImportSrtm(benchmark::State& state)
 
 // The viewer as the user gets it: terrain.size = 4097, terrain.generate, a
 // quadtree frame (each iteration one frame). Then the strip path once: the
-// memory its prepared buffer adds and the time it takes to prepare. The
+// memory its prepared buffer adds, the time it takes to prepare, and what
+// is left of it after the next quadtree frame (which gives it back). The
 // figures are taken in the first repetition (preparing the strips at 4097
-// takes tens of seconds, and its buffer stays) and reported in every one.
+// takes tens of seconds) and reported in every one.
 void BM_Viewer4097(benchmark::State& state)
 {
-    struct Figures { double startMB, residentMB, quadTriangles, stripPrepareS, stripExtraMB; };
+    struct Figures { double startMB, residentMB, quadTriangles, stripPrepareS, stripExtraMB, stripKeptMB; };
     static Application* app = new Application(); // leaked: the registry is process-wide
     static Figures f = {};
     if (!app->screen && !app->InitGraphics()) {
@@ -104,6 +105,9 @@ void BM_Viewer4097(benchmark::State& state)
         glFinish();
         f.stripExtraMB = ResidentMB() - f.residentMB;
         app->drawQuad = true;
+        app->RenderFrame();
+        glFinish();
+        f.stripKeptMB = ResidentMB() - f.residentMB;
     }
     state.counters["startMB"] = f.startMB;
     state.counters["residentMB"] = f.residentMB;
@@ -111,6 +115,7 @@ void BM_Viewer4097(benchmark::State& state)
     state.counters["quadTriangles"] = f.quadTriangles;
     state.counters["stripPrepareS"] = f.stripPrepareS;
     state.counters["stripExtraMB"] = f.stripExtraMB;
+    state.counters["stripKeptMB"] = f.stripKeptMB;
 }
 
 } // namespace

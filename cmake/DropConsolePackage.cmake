@@ -35,6 +35,17 @@ if(TARGET sdl_input)
   list(APPEND pc_names dropconsole-sdl)
 endif()
 
+if(TARGET sdl2_input)
+  list(APPEND targets sdl2_input)
+  list(APPEND console_headers console/SDL2Input.h)
+  list(APPEND pc_names dropconsole-sdl2)
+endif()
+if(TARGET glfw_input)
+  list(APPEND targets glfw_input)
+  list(APPEND console_headers console/GLFWInput.h)
+  list(APPEND pc_names dropconsole-glfw)
+endif()
+
 install(TARGETS ${targets} EXPORT DropConsoleTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES cvars/CVar.h cvars/Trie.h cvars/CVarFile.h cvars/Numbers.h

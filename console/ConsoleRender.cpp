@@ -5,6 +5,7 @@
 //   ConsoleHeight   the band's current height in pixels
 //   RenderConsole   background, input row with blinking cursor, log rows
 //   DrawScreenText  a text anywhere in the viewport
+//   SetRenderer     the fixed-function pipeline, shaders, or chosen per context
 //   ReleaseGL, ContextLost   the console's GL objects, as the context goes
 //
 // All text is quads from one glyph texture (console/GLFont.h), batched into
@@ -15,6 +16,12 @@
 // frame. Every piece of GL state the drawing uses is set here and put back
 // after (SaveAndSetState, RestoreState). The frame path allocates nothing:
 // text is taken straight from the line buffers, never as a format.
+//
+// Where the context has no fixed-function pipeline (core profile, ES 3,
+// WebGL 2) the same quads go through console/ShaderRenderer.cpp instead: only
+// the state handling, the band, the cached rows' quad and the batch's draw
+// differ between the two, and BeginDrawing/EndDrawing, DrawBand and
+// DrawTextCache pick the one the font's objects were made for.
 #define GL_GLEXT_PROTOTYPES
 #include "console/Builtins.h"
 #include "console/DropConsole.h"
@@ -23,6 +30,7 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <cstdio>
 #include <cstring>
 
 void DropConsole::ToggleConsole()
@@ -201,14 +209,62 @@ static void ViewportScissor(const int viewport[4], int x, int y, int w, int h)
     glScissor(viewport[0] + x0, viewport[1] + y0, x1 > x0 ? x1 - x0 : 0, y1 > y0 ? y1 - y0 : 0);
 }
 
-// The font, with its GL objects made in the current context.
+// The font, with its GL objects made in the current context: for the
+// renderer asked for, or (Auto) the shader renderer where the context has
+// no fixed-function pipeline. The context is looked at once, here.
 static GLFont& ReadyFont(DropConsole& con)
 {
     if (!con.pFont)
         con.pFont = new GLFont();
-    if (!con.pFont->bCreated)
-        con.pFont->CreateDeviceObjects();
-    return *con.pFont;
+    GLFont& font = *con.pFont;
+    if (font.bCreated)
+        return font;
+    const ConsoleRenderer asked = (ConsoleRenderer)font.rendererAsked;
+    const bool shader = asked == ConsoleRenderer::Shader ||
+                        (asked == ConsoleRenderer::Auto && !ContextHasFixedFunction());
+    if (!shader || !CreateShaderObjects(font.shader, font))
+        font.CreateDeviceObjects();
+    return font;
+}
+
+// What either renderer saves before drawing and puts back after.
+struct SavedState {
+    SavedGLState fixed;
+    ShaderSavedState shader;
+};
+
+static void BeginDrawing(GLFont& font, const int viewport[4], SavedState& saved)
+{
+    if (font.bShader)
+        BeginShaderDrawing(font.shader, viewport, saved.shader);
+    else
+        SaveAndSetState(font, viewport, saved.fixed);
+}
+
+static void EndDrawing(const GLFont& font, const SavedState& saved)
+{
+    if (font.bShader)
+        EndShaderDrawing(font.shader, saved.shader);
+    else
+        RestoreState(font, saved.fixed);
+}
+
+// The band's colour over the whole viewport; the scissor box keeps it to the band.
+static void DrawBand(GLFont& font, int W, int Hv, const ConsoleVars::GLColor& c)
+{
+    if (font.bShader) {
+        GLFontVertex quad[4];
+        SetQuad(quad, 0, 0, (float)(W - 1), (float)(Hv - 1), 0, 0, 0, 0, c.r, c.g, c.b, c.a);
+        DrawShaderQuads(font.shader, quad, 1, QuadFill::Colour, 0);
+        return;
+    }
+    glBegin(GL_QUADS);
+    glColor4f(c.r, c.g, c.b, c.a);
+    glVertex2f(0, 0);
+    glVertex2f(0, (float)(Hv - 1));
+    glVertex2f((float)(W - 1), (float)(Hv - 1));
+    glVertex2f((float)(W - 1), 0);
+    glEnd();
 }
 
 // The input row: "> " and the line left of the cursor, then the cursor in the
@@ -491,6 +547,12 @@ static void DrawTextCache(const DropConsole& con, int H)
     const ConsoleTextCache& cache = con.textCache;
     const float W = (float)cache.width, Hv = (float)cache.height;
     const float shift = (float)(cache.layoutHeight - H);
+    if (con.pFont->bShader) {
+        GLFontVertex quad[4];
+        SetQuad(quad, 0, shift, W, Hv + shift, 0, 0, 1, 1, 1, 1, 1, 1);
+        DrawShaderQuads(con.pFont->shader, quad, 1, QuadFill::Image, cache.texture);
+        return;
+    }
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0.5f);
     glEnable(GL_TEXTURE_2D);
@@ -520,9 +582,11 @@ static void DrawText(DropConsole& con, int H, char cursor)
         return;
     GLFont& font = *con.pFont;
     ConsoleTextCache& cache = con.textCache;
-    // In feedback or selection mode nothing reaches the texture.
+    // In feedback or selection mode nothing reaches the texture (modes the
+    // shader renderer's contexts may not have).
     GLint renderMode = GL_RENDER;
-    glGetIntegerv(GL_RENDER_MODE, &renderMode);
+    if (!font.bShader)
+        glGetIntegerv(GL_RENDER_MODE, &renderMode);
     const bool cached = con.bCacheText && !cache.unavailable && renderMode == GL_RENDER;
     if (cached) {
         const int layoutH = LayoutHeight(con, H);
@@ -568,28 +632,20 @@ void DropConsole::RenderConsole()
     const int Hv = viewport[3];
 
     GLFont& font = ReadyFont(*this);
-    SavedGLState saved;
-    SaveAndSetState(font, viewport, saved);
+    SavedState saved;
+    BeginDrawing(font, viewport, saved);
 
     const int H = (int)ConsoleHeight();
     ViewportScissor(viewport, 1, Hv - H, W, Hv);
     glEnable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    DrawBand(font, W, Hv, consoleColor);
 
-    // The quad covers the whole viewport; the scissor box keeps it to the band.
-    glBegin(GL_QUADS);
-    glColor4f(consoleColor.r, consoleColor.g, consoleColor.b, consoleColor.a);
-    glVertex2f(0, 0);
-    glVertex2f(0, (float)(Hv - 1));
-    glVertex2f((float)(W - 1), (float)(Hv - 1));
-    glVertex2f((float)(W - 1), 0);
-    glEnd();
-
-    glDisable(GL_BLEND); // text is opaque ink, cut out by the alpha test
+    glDisable(GL_BLEND); // text is opaque ink, cut out at alpha 0.5
     DrawText(*this, (int)ConsoleHeight(), cursor);
 
-    RestoreState(font, saved);
+    EndDrawing(font, saved);
 }
 
 void DropConsole::DrawScreenText(int x, int y, const char* text, const ConsoleVars::GLColor& color)
@@ -599,8 +655,8 @@ void DropConsole::DrawScreenText(int x, int y, const char* text, const ConsoleVa
     if (!text || current[2] <= 0 || current[3] <= 0)
         return;
     GLFont& font = ReadyFont(*this);
-    SavedGLState saved;
-    SaveAndSetState(font, current, saved);
+    SavedState saved;
+    BeginDrawing(font, current, saved);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     // (x, y) is the top left corner of the first glyph's 8 x 14 cell; the
@@ -608,7 +664,18 @@ void DropConsole::DrawScreenText(int x, int y, const char* text, const ConsoleVa
     const int top = current[3] - y;
     font.AddText(x, top - kFont8x13Rows + 3, text, (int)strlen(text), color, current[2]);
     font.Flush();
-    RestoreState(font, saved);
+    EndDrawing(font, saved);
+}
+
+void DropConsole::SetRenderer(ConsoleRenderer renderer, const char* glslVersion)
+{
+    if (!pFont)
+        pFont = new GLFont();
+    if (pFont->bCreated)
+        ReleaseGL();
+    pFont->rendererAsked = (int)renderer;
+    snprintf(pFont->shader.glslVersion, sizeof(pFont->shader.glslVersion), "%s",
+             glslVersion ? glslVersion : "");
 }
 
 void DropConsole::ReleaseGL()

@@ -11,7 +11,9 @@
 //   ...after drawing the scene, before the swap:  console.RenderConsole();
 //
 // The console draws into the current OpenGL context and viewport (anywhere in
-// the window), and leaves the GL state as it found it. Its GL objects (the
+// the window), and leaves the GL state as it found it: with the fixed-function
+// pipeline in a compatibility context, with a GLSL program in a core-profile,
+// OpenGL ES 3 or WebGL 2 context (SetRenderer forces either). Its GL objects (the
 // glyph texture, the row texture) are made on first use in a context; call
 // ReleaseGL() before destroying a context the console has drawn in, or
 // ContextLost() once it is gone, and the next frame makes them again in the
@@ -31,7 +33,8 @@
 //   ScrollBack.cpp    scroll-back by row, page and wheel; ClearLog
 //   Complete.cpp      TabComplete: names, aliases and file names
 //   ReverseSearch.cpp Ctrl+R: incremental search of the command history
-//   ConsoleRender.cpp ToggleConsole, ConsoleHeight, RenderConsole
+//   ConsoleRender.cpp ToggleConsole, ConsoleHeight, RenderConsole, SetRenderer
+//                     (ShaderRenderer.cpp: its drawing without the fixed-function pipeline)
 //   Builtins.cpp      the built-in commands and Help
 //   ConsoleFiles.cpp  history, script and settings files
 //   Bindings.cpp      key bindings: bind commands, key presses and releases
@@ -74,6 +77,13 @@ enum class ConsoleKey {
 namespace ConsoleMod {
 enum : int { Shift = 1, Ctrl = 2, Alt = 4 };
 }
+
+// The pipeline the console draws with (DropConsole::SetRenderer).
+enum class ConsoleRenderer {
+    Auto,          // per context: FixedFunction where the context has it, Shader where not
+    FixedFunction, // client arrays and the alpha test: compatibility contexts, OpenGL 1.1 on
+    Shader,        // one GLSL program: OpenGL 3.0+ core or compatibility, OpenGL ES 3, WebGL 2
+};
 
 // The log rows drawn once into a texture the size of the viewport and put
 // over the band each frame, redrawn only when what they show changes.
@@ -204,6 +214,13 @@ public:
     // 32..127 are left out. Call after the scene, before or after
     // RenderConsole; leaves the GL state as it found it.
     void DrawScreenText(int x, int y, const char* text, const ConsoleVars::GLColor& color);
+    // Draws with `renderer` from the next frame on (Auto, the default, looks
+    // at each new context once). glslVersion is the shader's first line, as
+    // "#version 300 es" or "#version 330 core"; null or "" chooses it from
+    // the context. Objects already made are deleted (call it with their
+    // context current, or before the first frame). A Shader request in a
+    // context before OpenGL 3.0 / ES 3.0 draws with the fixed-function pipeline.
+    void SetRenderer(ConsoleRenderer renderer, const char* glslVersion = nullptr);
     // Deletes the console's GL objects; call with the context still current,
     // before destroying it. The next drawing makes them again.
     void ReleaseGL();

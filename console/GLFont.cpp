@@ -17,14 +17,14 @@
 
 // The atlas: 16 glyphs a row, 6 rows, each glyph in a cell of 8 x 16 texels
 // with its bottom row first, as the table stores it.
-static const int kAtlasSize = 128;
+static const int kAtlasSize = kGlyphAtlasSize;
 static const int kAtlasColumns = 16;
 static const int kCellWidth = 8, kCellHeight = 16;
 
 GLFont::GLFont()
     : nCharWidth(8), nCharHeight(13), bCreated(false), texture(0), bUntextured(false),
       bPreferUntextured(false), glVersion(11), nTextureUnits(1),
-      bFramebuffers(false), nQuads(0), nDrawCalls(0)
+      bFramebuffers(false), rendererAsked(0), bShader(false), shader(), nQuads(0), nDrawCalls(0)
 {
 }
 
@@ -37,11 +37,12 @@ static int ReadGLVersion()
     return major * 10 + minor;
 }
 
-// Uploads the glyph table into the texture bound to GL_TEXTURE_2D, with the
-// caller's unpack state (and any pixel buffer bound by it) out of the way.
-static void UploadAtlas(int glVersion)
+const unsigned char* GlyphAtlasTexels()
 {
     static unsigned char texels[kAtlasSize * kAtlasSize];
+    static bool built = false;
+    if (built)
+        return texels;
     for (int i = 0; i < kFont8x13Count; i++) {
         const FontGlyph& g = kFont8x13[i];
         const int x0 = (i % kAtlasColumns) * kCellWidth, y0 = (i / kAtlasColumns) * kCellHeight;
@@ -49,6 +50,15 @@ static void UploadAtlas(int glVersion)
             for (int col = 0; col < g.width; col++)
                 texels[(y0 + row) * kAtlasSize + x0 + col] = GlyphInk(g, col, row) ? 255 : 0;
     }
+    built = true;
+    return texels;
+}
+
+// Uploads the glyph table into the texture bound to GL_TEXTURE_2D, with the
+// caller's unpack state (and any pixel buffer bound by it) out of the way.
+static void UploadAtlas(int glVersion)
+{
+    const unsigned char* texels = GlyphAtlasTexels();
     GLint unpackBuffer = 0;
     if (glVersion >= 21) {
         glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
@@ -124,11 +134,15 @@ void GLFont::DestroyDeviceObjects()
 {
     if (bCreated && texture != 0)
         glDeleteTextures(1, &texture);
+    if (bCreated && bShader)
+        DestroyShaderObjects(shader);
     ForgetDeviceObjects();
 }
 
 void GLFont::ForgetDeviceObjects()
 {
+    ForgetShaderObjects(shader);
+    bShader = false;
     bCreated = false;
     texture = 0;
     bUntextured = false;
@@ -143,13 +157,12 @@ static bool HasInk(const FontGlyph& g)
     return false;
 }
 
-static void SetQuad(GLFontVertex* v, float x0, float y0, float x1, float y1, float u0, float v0,
-                    float u1, float v1, const ConsoleVars::GLColor& c)
+void SetQuad(GLFontVertex* v, float x0, float y0, float x1, float y1, float u0, float v0,
+             float u1, float v1, float r, float g, float b, float a)
 {
     const float corners[4][4] = {{x0, y0, u0, v0}, {x1, y0, u1, v0}, {x1, y1, u1, v1}, {x0, y1, u0, v1}};
     for (int i = 0; i < 4; i++)
-        v[i] = GLFontVertex{corners[i][0], corners[i][1], corners[i][2], corners[i][3],
-                            c.r, c.g, c.b, 1.0f};
+        v[i] = GLFontVertex{corners[i][0], corners[i][1], corners[i][2], corners[i][3], r, g, b, a};
 }
 
 int GLFont::AddText(int x, int y, const char* text, int length,
@@ -174,7 +187,7 @@ int GLFont::AddText(int x, int y, const char* text, int length,
             const float v0 = (float)((cell / kAtlasColumns) * kCellHeight) / kAtlasSize;
             SetQuad(&batch[4 * nQuads++], (float)left, (float)bottom, (float)(left + g->width),
                     (float)(bottom + g->height), u0, v0, u0 + (float)g->width / kAtlasSize,
-                    v0 + (float)g->height / kAtlasSize, colour);
+                    v0 + (float)g->height / kAtlasSize, colour.r, colour.g, colour.b, 1.0f);
             continue;
         }
         // One quad per run of set pixels in each row of the bitmap.
@@ -190,7 +203,8 @@ int GLFont::AddText(int x, int y, const char* text, int length,
                 if (nQuads == kBatchQuads)
                     Flush();
                 SetQuad(&batch[4 * nQuads++], (float)(left + col), (float)(bottom + row),
-                        (float)(left + end), (float)(bottom + row + 1), 0, 0, 0, 0, colour);
+                        (float)(left + end), (float)(bottom + row + 1), 0, 0, 0, 0, colour.r,
+                        colour.g, colour.b, 1.0f);
                 col = end;
             }
     }
@@ -201,6 +215,12 @@ void GLFont::Flush()
 {
     if (nQuads == 0)
         return;
+    if (bShader) {
+        DrawShaderQuads(shader, batch, nQuads, texture != 0 ? QuadFill::Ink : QuadFill::Colour, texture);
+        nQuads = 0;
+        nDrawCalls++;
+        return;
+    }
     const GLsizei stride = sizeof(GLFontVertex);
     glVertexPointer(2, GL_FLOAT, stride, &batch[0].x);
     glColorPointer(4, GL_FLOAT, stride, &batch[0].r);

@@ -12,7 +12,13 @@
 // DestroyDeviceObjects deletes them (that context current), ForgetDeviceObjects
 // drops them without a GL call (the context is gone). Nothing here saves or
 // restores GL state: the caller does (console/ConsoleRender.cpp).
+//
+// Two renderers draw the batch: the fixed-function pipeline (client arrays,
+// alpha texture, alpha test) where the context has it, and a GLSL program
+// (console/ShaderRenderer.h, a red-channel texture) where it does not.
 #pragma once
+
+#include "console/ShaderRenderer.h"
 
 namespace ConsoleVars {
 struct GLColor;
@@ -41,6 +47,13 @@ public:
     int nTextureUnits;    // fixed-function texture units (1 before OpenGL 1.3)
     bool bFramebuffers;   // framebuffer objects (OpenGL 3.0 or ARB_framebuffer_object)
 
+    // Which renderer draws: rendererAsked is a ConsoleRenderer (Auto: chosen
+    // from the context when the objects are made); bShader says which one
+    // made the objects now in use.
+    int rendererAsked;
+    bool bShader;
+    ShaderRenderer shader;
+
     int nQuads;           // quads waiting in the batch
     long long nDrawCalls; // glDrawArrays calls so far (tests, benchmarks)
     GLFontVertex batch[kBatchQuads * 4];
@@ -65,3 +78,12 @@ public:
     // blending, depth test, lighting and the like, and restores it all.
     void Flush();
 };
+
+// The glyph atlas's texels, one byte each (255: ink), kGlyphAtlasSize rows of
+// kGlyphAtlasSize, bottom row first; built on the first call.
+static const int kGlyphAtlasSize = 128;
+const unsigned char* GlyphAtlasTexels();
+
+// The four corners of an axis-aligned quad, counter-clockwise from (x0, y0).
+void SetQuad(GLFontVertex* corners, float x0, float y0, float x1, float y1, float u0, float v0,
+             float u1, float v1, float r, float g, float b, float a);

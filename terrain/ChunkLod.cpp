@@ -25,24 +25,34 @@ static int Log2(int n)
 // Largest |h - mesh height| over the block's samples at every `step`-th row
 // and column, for the block's mesh of the given stride: each mesh cell split
 // along the diagonal the strips use, from its lower-left (column 0, row 1)
-// to its upper-right (column 1, row 0).
+// to its upper-right (column 1, row 0). A cell that reaches past the data
+// ends at the data's edge, as MeshVertexAt draws it; one wholly past it has
+// no area.
 static float BlockError(const Terrain& t, int row0, int col0, int stride, int step)
 {
     if (stride == 1)
         return 0.0f;
-    const float inv = 1.0f / (float)stride;
+    const int lastRow = t.dataRows - 1, lastCol = t.dataColumns - 1;
     float worst = 0.0f;
     for (int cr = 0; cr < kChunkCells; cr++) {
         const int r0 = row0 + cr * stride;
+        if (r0 >= lastRow)
+            break;
+        const int r1 = std::min(r0 + stride, lastRow);
+        const float invV = 1.0f / (float)(r1 - r0);
         for (int cc = 0; cc < kChunkCells; cc++) {
             const int c0 = col0 + cc * stride;
-            const float h00 = t.At(r0, c0).height, h01 = t.At(r0, c0 + stride).height;
-            const float h10 = t.At(r0 + stride, c0).height;
-            const float h11 = t.At(r0 + stride, c0 + stride).height;
-            for (int i = 0; i <= stride; i += step) {
-                const float v = i * inv;
-                for (int j = 0; j <= stride; j += step) {
-                    const float u = j * inv;
+            if (c0 >= lastCol)
+                break;
+            const int c1 = std::min(c0 + stride, lastCol);
+            const float invU = 1.0f / (float)(c1 - c0);
+            const float h00 = t.At(r0, c0).height, h01 = t.At(r0, c1).height;
+            const float h10 = t.At(r1, c0).height;
+            const float h11 = t.At(r1, c1).height;
+            for (int i = 0; i <= r1 - r0; i += step) {
+                const float v = i * invV;
+                for (int j = 0; j <= c1 - c0; j += step) {
+                    const float u = j * invU;
                     const float mesh = u + v <= 1.0f
                                            ? h00 + u * (h01 - h00) + v * (h10 - h00)
                                            : h11 + (1.0f - u) * (h10 - h11) + (1.0f - v) * (h01 - h11);
@@ -60,7 +70,7 @@ void BuildChunkTree(const Terrain& terrain, ChunkTree& tree)
     const int cells = terrain.size - 1;
     tree.gridSize = terrain.size;
     tree.levels = Log2(cells / kChunkCells) + 1;
-    tree.spacing = terrain.MeshVertexAt(1, 0).x - terrain.MeshVertexAt(0, 0).x;
+    tree.spacing = terrain.spacing;
     tree.nodes.assign((size_t)ChunkLevelStart(tree.levels), ChunkNode{0, 0, 0, 0});
     tree.levelError.assign((size_t)tree.levels, 0.0f);
 
@@ -68,10 +78,13 @@ void BuildChunkTree(const Terrain& terrain, ChunkTree& tree)
     const int leafSide = 1 << leaf;
     for (int br = 0; br < leafSide; br++)
         for (int bc = 0; bc < leafSide; bc++) {
-            float lo = terrain.At(br * kChunkCells, bc * kChunkCells).height, hi = lo;
+            // The samples as drawn: past the data, its edge.
+            const int lastRow = terrain.dataRows - 1, lastCol = terrain.dataColumns - 1;
+            float lo = terrain.At(std::min(br * kChunkCells, lastRow), std::min(bc * kChunkCells, lastCol)).height;
+            float hi = lo;
             for (int r = br * kChunkCells; r <= (br + 1) * kChunkCells; r++)
                 for (int c = bc * kChunkCells; c <= (bc + 1) * kChunkCells; c++) {
-                    const float h = terrain.At(r, c).height;
+                    const float h = terrain.At(std::min(r, lastRow), std::min(c, lastCol)).height;
                     lo = h < lo ? h : lo;
                     hi = h > hi ? h : hi;
                 }
@@ -101,16 +114,149 @@ void BuildChunkTree(const Terrain& terrain, ChunkTree& tree)
                 tree.levelError[(size_t)level] = std::max(tree.levelError[(size_t)level], n.error);
             }
     }
-    // Where a chunk meets a coarser neighbour the gap is at most the sum of
-    // their errors; the parent's error stands for the neighbour's (levels of
-    // neighbours chosen by distance rarely differ by more than one). Half a
-    // sample spacing more covers the pixels a T-junction leaves even where
-    // the heights agree.
-    for (int node = 0; node < (int)tree.nodes.size(); node++) {
-        ChunkNode& n = tree.nodes[(size_t)node];
-        const int parent = ChunkParent(node);
-        const float coarse = parent >= 0 ? tree.nodes[(size_t)parent].error : n.error;
-        n.skirt = coarse + n.error + 0.5f * tree.spacing;
+    // The skirts hang at most 2 * error below the block's lowest sample
+    // (SkirtBottoms), and the margin more.
+    for (ChunkNode& n : tree.nodes)
+        n.skirt = 2.0f * n.error + SkirtMargin(tree, n);
+}
+
+namespace {
+
+// One edge of a chunk as its skirt sees it: the grid line it lies on and the
+// samples along it, as drawn (past the data, the data's edge).
+struct EdgeLine {
+    const Terrain* terrain;
+    bool alongRow;  // north and south edges run along a row
+    int fixed;      // that row (or column), on the data
+    int start, last; // first sample along the line, and the data's last one
+    int stride;
+
+    // Where the edge's k-th vertex lies along the line.
+    int VertexAt(int k) const { return std::min(start + k * stride, last); }
+    // The height at offset j (in samples) from the edge's start.
+    float HeightAt(int j) const { return Height(std::min(start + j, last)); }
+    float Height(int along) const
+    {
+        return alongRow ? terrain->At(fixed, along).height : terrain->At(along, fixed).height;
+    }
+    // Whether the k-th vertex lies on the data's outer border.
+    bool OnBorder(int k) const
+    {
+        const int at = VertexAt(k);
+        return at == 0 || at == last;
+    }
+};
+
+EdgeLine EdgeOf(const Terrain& t, ChunkPlace p, int stride, int edge)
+{
+    const int side = kChunkCells * stride, row0 = p.row * side, col0 = p.col * side;
+    const int lastRow = t.dataRows - 1, lastCol = t.dataColumns - 1;
+    switch (edge) {
+    case 0: return EdgeLine{&t, true, std::min(row0, lastRow), col0, lastCol, stride};
+    case 1: return EdgeLine{&t, true, std::min(row0 + side, lastRow), col0, lastCol, stride};
+    case 2: return EdgeLine{&t, false, std::min(col0, lastCol), row0, lastRow, stride};
+    default: return EdgeLine{&t, false, std::min(col0 + side, lastCol), row0, lastRow, stride};
+    }
+}
+
+// The most the full grid's line stands above the chunk's straight edge
+// between vertices k and k + 1 (0 where it never does).
+float Excess(const EdgeLine& e, int k)
+{
+    const int a = e.VertexAt(k), b = e.VertexAt(k + 1);
+    float most = 0.0f;
+    if (b <= a)
+        return most;
+    const float ha = e.Height(a), hb = e.Height(b), inv = 1.0f / (float)(b - a);
+    for (int at = a + 1; at < b; at++) {
+        const float t = (at - a) * inv;
+        most = std::max(most, e.Height(at) - (ha + t * (hb - ha)));
+    }
+    return most;
+}
+
+// How low the skirt under vertex k of an inner edge must reach so that it
+// covers the gap to a neighbour one level finer or coarser: below this
+// chunk's edge, the coarser neighbour's (a vertex every two strides), and the
+// finer one's at the half strides either side (the bottoms are straight
+// between vertices, so two neighbouring bottoms below a half-stride sample
+// keep their line below it). Next to a vertex on the data's border, where
+// the skirt does not hang at all, the straight bottom between them must
+// stay below the finer line too.
+float InnerBottom(const EdgeLine& e, int k, float margin)
+{
+    const int s = e.stride, half = std::max(1, s / 2);
+    const int at = e.VertexAt(k);
+    float lowest = e.Height(at);
+    for (int side = -1; side <= 1; side += 2) {
+        const int j = k * s + side * half;
+        if (j >= 0 && j <= kChunkCells * s)
+            lowest = std::min(lowest, e.HeightAt(j));
+    }
+    if (k % 2 == 1) { // between two of the coarser neighbour's vertices
+        const int a = e.VertexAt(k - 1), b = e.VertexAt(k + 1);
+        if (b > a)
+            lowest = std::min(lowest, e.Height(a) + (float)(at - a) / (float)(b - a) * (e.Height(b) - e.Height(a)));
+    }
+    for (int side = -1; side <= 1; side += 2) {
+        const int n = k + side;
+        if (n < 0 || n > kChunkCells || !e.OnBorder(n))
+            continue;
+        const int b = e.VertexAt(n);
+        if (b == at)
+            continue;
+        const float hb = e.Height(b);
+        for (int j = std::min(k, n) * s + half; j < std::max(k, n) * s; j += half) {
+            const int p = std::min(e.start + j, e.last);
+            if (p == at || p == b)
+                continue;
+            const float t = (float)(p - at) / (float)(b - at); // 0 at vertex k, 1 at the border
+            lowest = std::min(lowest, (e.Height(p) - t * hb) / (1.0f - t));
+        }
+    }
+    return lowest - margin;
+}
+
+} // namespace
+
+// Half the chunk's error is about half a pixel wherever the chunk is drawn;
+// a twentieth of a sample spacing keeps an exact chunk's skirt from meeting
+// its neighbour exactly.
+float SkirtMargin(const ChunkTree& tree, const ChunkNode& node) { return 0.5f * node.error + 0.05f * tree.spacing; }
+
+void SkirtBottoms(const Terrain& terrain, const ChunkTree& tree, int node, float bottoms[4][kChunkSide])
+{
+    const ChunkPlace p = ChunkPlaceOf(node);
+    const int stride = ChunkStride(tree, p.level);
+    const ChunkNode& n = tree.nodes[(size_t)node];
+    // A chunk wholly past the data draws nothing: its mesh lies on the
+    // data's edge, and so would its skirts.
+    const int side = kChunkCells * stride;
+    const bool past = p.row * side >= terrain.dataRows - 1 || p.col * side >= terrain.dataColumns - 1;
+    for (int edge = 0; edge < 4; edge++) {
+        const EdgeLine e = EdgeOf(terrain, p, stride, edge);
+        const int lastFixed = e.alongRow ? terrain.dataRows - 1 : terrain.dataColumns - 1;
+        const bool border = e.fixed == 0 || e.fixed == lastFixed;
+        for (int k = 0; k < kChunkSide; k++) {
+            const float top = e.Height(e.VertexAt(k));
+            if (past) {
+                bottoms[edge][k] = top;
+            } else if (border) {
+                // No neighbour here: a rim up to where the full grid's edge
+                // stands above this one, so the outline is never less than
+                // the full grid's; nothing below it.
+                const float before = k > 0 ? Excess(e, k - 1) : 0.0f;
+                const float after = k < kChunkCells ? Excess(e, k) : 0.0f;
+                bottoms[edge][k] = top + std::max(before, after);
+            } else if (e.OnBorder(k)) {
+                bottoms[edge][k] = top; // where the edge meets the data's border: no gap, no skirt
+            } else {
+                // Within the bound the chunk's box holds (only a border
+                // vertex a few samples away can ask for more).
+                const float bottom = std::min(top, InnerBottom(e, k, SkirtMargin(tree, n)));
+                bottoms[edge][k] = std::max(bottom, n.minY - n.skirt);
+            }
+        }
     }
 }
 
@@ -124,19 +270,15 @@ void BuildChunkMesh(const Terrain& terrain, const ChunkTree& tree, int node, Mes
             *out++ = terrain.MeshVertexAt(col0 + j * stride, row0 + i * stride);
 
     const MeshVertex* grid = out - kChunkGridVertices;
-    const ChunkNode& n = tree.nodes[(size_t)node];
-    const int last = (1 << p.level) - 1;
-    // North (row 0), south, west (column 0), east. On the terrain's border
-    // no neighbour leaves a gap, but the full grid's edge may stand up to
-    // the chunk's error above this coarser edge and show past it: there the
-    // skirt rises by the error instead (no more than the allowed pixels tall).
-    const bool border[4] = {p.row == 0, p.row == last, p.col == 0, p.col == last};
+    float bottoms[4][kChunkSide];
+    SkirtBottoms(terrain, tree, node, bottoms);
+    // North (row 0), south, west (column 0), east.
     for (int edge = 0; edge < 4; edge++)
         for (int k = 0; k < kChunkSide; k++) {
             const int i = edge == 0 ? 0 : edge == 1 ? kChunkCells : k;
             const int j = edge == 2 ? 0 : edge == 3 ? kChunkCells : k;
             MeshVertex v = grid[i * kChunkSide + j];
-            v.y += border[edge] ? n.error : -n.skirt;
+            v.y = bottoms[edge][k];
             *out++ = v;
         }
 }

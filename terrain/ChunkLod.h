@@ -32,7 +32,7 @@ const int kChunkVertices = kChunkGridVertices + 4 * kChunkSide; // grid, then sk
 struct ChunkNode {
     float minY, maxY; // heights of the block's samples at full resolution
     float error;      // largest |mesh height - sample height| over the block
-    float skirt;      // how far the skirts hang below the edges
+    float skirt;      // the most its skirts hang below minY
 };
 
 struct ChunkTree {
@@ -64,10 +64,23 @@ inline int ChunkStride(const ChunkTree& tree, int level) { return 1 << (tree.lev
 void BuildChunkTree(const Terrain& terrain, ChunkTree& tree);
 
 // Writes kChunkVertices vertices of the node: its kChunkSide^2 samples row
-// by row, then the skirt bottoms of the north, south, west and east edges
-// (the edge's samples moved down by the node's skirt depth; on the terrain's
-// border up by the node's error, so that the finer edge never shows past it).
+// by row (MeshVertexAt: past the data, its edge), then the skirt bottoms of
+// the north, south, west and east edges (SkirtBottoms).
 void BuildChunkMesh(const Terrain& terrain, const ChunkTree& tree, int node, MeshVertex* out);
+
+// The heights of the node's skirt bottoms, per edge (north, south, west,
+// east) and vertex along it. Inside the data a skirt hangs just below every
+// edge a neighbour one level finer or coarser may draw there (plus
+// SkirtMargin), so it covers the gap between them and no more. Where an edge
+// meets the data's outer border it does not hang at all, and along that
+// border there is no skirt below the edge, only a rim up to where the full
+// grid's edge stands above the chunk's (so the outline is never less than
+// the full grid's): seen from outside, nothing hangs below the terrain.
+void SkirtBottoms(const Terrain& terrain, const ChunkTree& tree, int node, float bottoms[4][kChunkSide]);
+// What a skirt reaches below the lines it covers, so that it overlaps them
+// by about half a pixel where the chunk is drawn (the pixels a T-junction
+// leaves) and by little more from any view.
+float SkirtMargin(const ChunkTree& tree, const ChunkNode& node);
 
 // One triangle strip over a chunk's vertices: the grid rows as the strip path
 // draws them (same diagonals), then a skirt along each of the four edges, rows

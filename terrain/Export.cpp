@@ -9,6 +9,7 @@
 #include "terrain/Png.h"
 #include "terrain/QuadWalk.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -82,6 +83,29 @@ void StripTriangles(const Terrain& terrain, std::vector<int>& corners)
         }
 }
 
+// The corners as drawn (MeshVertexAt): a sample beyond the data is its
+// nearest sample on the data's edge. Triangles left without area (all of
+// them wholly beyond) are dropped; a square terrain loses none.
+void KeepWithinData(const Terrain& terrain, std::vector<int>& corners)
+{
+    const int n = terrain.size;
+    size_t kept = 0;
+    for (size_t i = 0; i < corners.size(); i += 3) {
+        int row[3], column[3];
+        for (int k = 0; k < 3; k++) {
+            row[k] = std::min(corners[i + k] / n, terrain.dataRows - 1);
+            column[k] = std::min(corners[i + k] % n, terrain.dataColumns - 1);
+        }
+        const long long area = (long long)(column[1] - column[0]) * (row[2] - row[0]) -
+                               (long long)(row[1] - row[0]) * (column[2] - column[0]);
+        if (area == 0)
+            continue;
+        for (int k = 0; k < 3; k++)
+            corners[kept++] = row[k] * n + column[k];
+    }
+    corners.resize(kept);
+}
+
 } // namespace
 
 TerrainMesh DrawnMesh(const Terrain& terrain, bool quadtree)
@@ -98,6 +122,7 @@ TerrainMesh DrawnMesh(const Terrain& terrain, bool quadtree)
     } else {
         StripTriangles(terrain, mesh.triangles);
     }
+    KeepWithinData(terrain, mesh.triangles);
     // Each sample used gets one vertex, numbered row by row.
     std::vector<int> number((size_t)n * n, -1);
     for (int index : mesh.triangles)

@@ -31,7 +31,9 @@ bool HeightmapPng(const Terrain& terrain, std::string& png);
 std::string HeightmapR16(const Terrain& terrain);
 
 // The triangles one frame draws: the quadtree path's fans split into
-// triangles (in drawing order), or the strip path's whole grid.
+// triangles (in drawing order), or the strip path's whole grid; for an
+// import that is not square, ending at the data's edge as drawn (the
+// triangles wholly beyond it, which draw nothing, are left out).
 struct TerrainMesh {
     std::vector<int> samples;   // grid index (row * size + column) of each vertex, row by row
     std::vector<int> triangles; // three vertex numbers (into samples) per triangle, winding as drawn

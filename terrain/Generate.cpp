@@ -263,6 +263,7 @@ bool Terrain::GenerateFromSeed(unsigned int seed, float baseHeight, float randSc
     WriteRow(0);
     normalsValid = true;
     this->seed = seed;
+    dataColumns = dataRows = n; // a generated field is data to the last sample
     Changed();
     return true;
 }
@@ -276,6 +277,7 @@ void Terrain::DiamondSquare(unsigned int seed, float baseHeight, float randScale
         for (int c = 0; c < n; c++)
             grid[r * S + c].height = scratch[c * S + r];
     normalsValid = false;
+    dataColumns = dataRows = n;
     Changed();
 }
 

@@ -1,7 +1,8 @@
 // Elevation files into a new terrain.
 //
 //   ReadR16, ReadWithGdal  the file into a Raster: values, which are valid,
-//                          and how big a cell is
+//                          and how big a cell is (north-up, west to east;
+//                          rotated grids refused)
 //   FillVoids              every void from its nearest valid samples
 //   Resample               the raster onto the grid: bilinear, or the mean of
 //                          the covered samples when reducing by more than 2
@@ -10,6 +11,7 @@
 #include "terrain/Import.h"
 
 #include "terrain/Export.h"
+#include "terrain/RasterIndex.h"
 
 #include <gdal.h>
 #include <ogr_srs_api.h>
@@ -26,6 +28,8 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <vector>
+
+const char* const kGdalLibrary = TERRAINVIEW_GDAL_LIBRARY;
 
 namespace {
 
@@ -67,7 +71,11 @@ GdalLibrary gdal;
 bool LoadGdal()
 {
     static bool loaded = [] {
-        void* library = dlopen(TERRAINVIEW_GDAL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        // The soname through the linker's search path, then in the folder
+        // the build found it in (a prefix outside that path).
+        void* library = dlopen(kGdalLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            library = dlopen(TERRAINVIEW_GDAL_DIR "/" TERRAINVIEW_GDAL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         if (!library)
             library = dlopen("libgdal.so", RTLD_NOW | RTLD_LOCAL);
         if (!library)
@@ -116,7 +124,7 @@ bool EndsWith(const std::string& name, const char* extension)
 bool RasterFits(long long width, long long height, int n)
 {
     const unsigned long long samples = (unsigned long long)width * (unsigned long long)height;
-    return MemoryAllows(samples * (sizeof(float) + 1 + sizeof(int)) + TerrainBytes(n));
+    return MemoryAllows(samples * (sizeof(float) + 1 + sizeof(size_t)) + TerrainBytes(n));
 }
 
 int ChosenSize(int n, int width, int height)
@@ -129,6 +137,10 @@ int ChosenSize(int n, int width, int height)
             return size;
     return kGridSizes[sizeof(kGridSizes) / sizeof(kGridSizes[0]) - 1];
 }
+
+// Larger than any heightmap an engine writes (16384 cells a side); the
+// memory check alone would admit sides whose square overflows an int.
+const int kLargestR16Side = 16385;
 
 bool ReadR16(const std::string& path, int n, Raster& raster, std::string& reason)
 {
@@ -145,7 +157,14 @@ bool ReadR16(const std::string& path, int n, Raster& raster, std::string& reason
         reason = text;
         return false;
     }
-    if (side > 1000000 || !RasterFits(side, side, ChosenSize(n, (int)side, (int)side))) {
+    if (side > kLargestR16Side) {
+        char text[160];
+        snprintf(text, sizeof(text), "its side of %lld samples is more than a .r16 may have (%d)", side,
+                 kLargestR16Side);
+        reason = text;
+        return false;
+    }
+    if (!RasterFits(side, side, ChosenSize(n, (int)side, (int)side))) {
         reason = "its samples need more memory than there is";
         return false;
     }
@@ -241,12 +260,39 @@ bool ReadBand(GDALDatasetH dataset, Raster& raster, std::string& reason)
 void FlipRows(Raster& raster)
 {
     const size_t w = raster.width;
-    for (int top = 0, bottom = raster.height - 1; top < bottom; top++, bottom--) {
+    for (size_t top = 0, bottom = raster.height - 1; top < bottom; top++, bottom--) {
         std::swap_ranges(raster.value.begin() + top * w, raster.value.begin() + (top + 1) * w,
                          raster.value.begin() + bottom * w);
         std::swap_ranges(raster.valid.begin() + top * w, raster.valid.begin() + (top + 1) * w,
                          raster.valid.begin() + bottom * w);
     }
+}
+
+// Rasters whose columns run westwards are turned so that column 0 is the
+// west edge.
+void FlipColumns(Raster& raster)
+{
+    const size_t w = raster.width;
+    for (size_t start = 0; start < raster.value.size(); start += w) {
+        std::reverse(raster.value.begin() + start, raster.value.begin() + start + w);
+        std::reverse(raster.valid.begin() + start, raster.valid.begin() + start + w);
+    }
+}
+
+// Only grids along the axes are read: a rotated or sheared geotransform
+// would need resampling across rows, and a cell of no size (or not a
+// number) gives the terrain no extent.
+bool UsableGeoTransform(const double* gt, std::string& reason)
+{
+    if (gt[2] != 0.0 || gt[4] != 0.0) {
+        reason = "its grid is rotated (only rasters aligned north-south are read)";
+        return false;
+    }
+    if (!(std::fabs(gt[1]) > 0.0 && std::isfinite(gt[1]) && std::fabs(gt[5]) > 0.0 && std::isfinite(gt[5]))) {
+        reason = "its cells have no size (the geotransform's cell width or height is 0 or not a number)";
+        return false;
+    }
+    return true;
 }
 
 bool ReadOpened(GDALDatasetH dataset, int n, Raster& raster, std::string& reason)
@@ -264,14 +310,18 @@ bool ReadOpened(GDALDatasetH dataset, int n, Raster& raster, std::string& reason
         reason = text;
         return false;
     }
-    if (!ReadBand(dataset, raster, reason))
-        return false;
     double gt[6];
     raster.georeferenced = gdal.GDALGetGeoTransform(dataset, gt) == CE_None;
+    if (raster.georeferenced && !UsableGeoTransform(gt, reason))
+        return false;
+    if (!ReadBand(dataset, raster, reason))
+        return false;
     if (raster.georeferenced) {
         SetCellSize(dataset, raster, gt);
         if (gt[5] > 0.0)
             FlipRows(raster);
+        if (gt[1] < 0.0)
+            FlipColumns(raster);
         return true;
     }
     const char* range = gdal.GDALGetMetadataItem(dataset, kHeightRangeKey, nullptr);
@@ -311,67 +361,63 @@ bool ReadWithGdal(const std::string& path, int n, Raster& raster, std::string& r
 
 // Waves from the valid samples inwards: each void next to a known sample
 // takes the mean of its known 8-neighbours (known before its wave), so a
-// filled region slopes between its edges with no spike or pit.
+// filled region slopes between its edges with no spike or pit. Indices are
+// 64-bit: a raster may hold 2^31 samples or more.
 long long FillVoids(Raster& raster)
 {
-    const int w = raster.width, h = raster.height;
+    const RasterShape shape{(size_t)raster.width, (size_t)raster.height};
     std::vector<unsigned char>& known = raster.valid; // 1 known, 0 void, 2 queued
-    std::vector<int> wave, next;
+    std::vector<size_t> wave, next;
+    size_t around[8];
     long long filled = 0;
-    auto QueueNeighbours = [&](int i, std::vector<int>& into) {
-        const int r = i / w, c = i % w;
-        for (int dr = -1; dr <= 1; dr++)
-            for (int dc = -1; dc <= 1; dc++) {
-                const int rr = r + dr, cc = c + dc;
-                if (rr < 0 || rr >= h || cc < 0 || cc >= w)
-                    continue;
-                const int j = rr * w + cc;
-                if (known[j] == 0) {
-                    known[j] = 2;
-                    into.push_back(j);
+    // Only samples next to a void can queue anything: rows with no void
+    // around them (a whole raster without voids) are passed over.
+    std::vector<unsigned char> rowHasVoid(shape.height);
+    for (size_t r = 0; r < shape.height; r++)
+        rowHasVoid[r] = memchr(&known[SampleIndex(shape, r, 0)], 0, shape.width) != nullptr;
+    for (size_t r = 0; r < shape.height; r++) {
+        const bool nearVoid = rowHasVoid[r] || (r > 0 && rowHasVoid[r - 1]) ||
+                              (r + 1 < shape.height && rowHasVoid[r + 1]);
+        if (!nearVoid)
+            continue;
+        for (size_t c = 0, i = SampleIndex(shape, r, 0); c < shape.width; c++, i++) {
+            if (known[i] != 1)
+                continue;
+            const int count = Neighbours(shape, r, c, around);
+            for (int k = 0; k < count; k++)
+                if (known[around[k]] == 0) {
+                    known[around[k]] = 2;
+                    wave.push_back(around[k]);
                 }
-            }
-    };
-    for (int i = 0; i < w * h; i++)
-        if (known[i] == 1) {
-            // Only samples on a void's edge can queue anything.
-            const int r = i / w, c = i % w;
-            bool edge = false;
-            for (int dr = -1; dr <= 1 && !edge; dr++)
-                for (int dc = -1; dc <= 1; dc++) {
-                    const int rr = r + dr, cc = c + dc;
-                    if (rr >= 0 && rr < h && cc >= 0 && cc < w && known[rr * w + cc] == 0) {
-                        edge = true;
-                        break;
-                    }
-                }
-            if (edge)
-                QueueNeighbours(i, wave);
         }
+    }
     std::vector<float> values;
     while (!wave.empty()) {
         values.resize(wave.size());
-        for (size_t k = 0; k < wave.size(); k++) {
-            const int r = wave[k] / w, c = wave[k] % w;
+        for (size_t w = 0; w < wave.size(); w++) {
+            const int count = Neighbours(shape, wave[w], around);
             double sum = 0.0;
-            int count = 0;
-            for (int dr = -1; dr <= 1; dr++)
-                for (int dc = -1; dc <= 1; dc++) {
-                    const int rr = r + dr, cc = c + dc;
-                    if (rr >= 0 && rr < h && cc >= 0 && cc < w && known[rr * w + cc] == 1) {
-                        sum += raster.value[rr * w + cc];
-                        count++;
-                    }
+            int used = 0;
+            for (int k = 0; k < count; k++)
+                if (known[around[k]] == 1) {
+                    sum += raster.value[around[k]];
+                    used++;
                 }
-            values[k] = (float)(sum / count);
+            values[w] = (float)(sum / used);
         }
         next.clear();
-        for (size_t k = 0; k < wave.size(); k++) {
-            raster.value[wave[k]] = values[k];
-            known[wave[k]] = 1;
+        for (size_t w = 0; w < wave.size(); w++) {
+            raster.value[wave[w]] = values[w];
+            known[wave[w]] = 1;
         }
-        for (int i : wave)
-            QueueNeighbours(i, next);
+        for (size_t i : wave) {
+            const int count = Neighbours(shape, i, around);
+            for (int k = 0; k < count; k++)
+                if (known[around[k]] == 0) {
+                    known[around[k]] = 2;
+                    next.push_back(around[k]);
+                }
+        }
         filled += (long long)wave.size();
         wave.swap(next);
     }
@@ -381,7 +427,8 @@ long long FillVoids(Raster& raster)
 // Output sample i of an axis is sum over k of weight[first[i] + k] times
 // input sample index[first[i] + k], for k < count[i].
 struct AxisWeights {
-    std::vector<int> first, count, index;
+    std::vector<size_t> first; // 64-bit: a side may hold close to 2^31 samples
+    std::vector<int> count, index;
     std::vector<float> weight;
 };
 
@@ -393,7 +440,7 @@ AxisWeights Weights(int outputs, double step, int inputs)
     AxisWeights a;
     for (int i = 0; i < outputs; i++) {
         const double at = std::min(i * step, (double)(inputs - 1));
-        a.first.push_back((int)a.index.size());
+        a.first.push_back(a.index.size());
         if (step > 2.0) {
             const int from = std::max(0, (int)std::ceil(at - step * 0.5));
             const int to = std::min(inputs - 1, (int)std::floor(at + step * 0.5));
@@ -411,7 +458,7 @@ AxisWeights Weights(int outputs, double step, int inputs)
                 a.weight.push_back((float)t);
             }
         }
-        a.count.push_back((int)a.index.size() - a.first.back());
+        a.count.push_back((int)(a.index.size() - a.first.back()));
     }
     return a;
 }
@@ -426,15 +473,16 @@ int CoveredSamples(double extent, double gridCell, int n)
 }
 
 // Raster values (already in units) onto the n x n grid's heights; the
-// samples beyond the data take the lowest height.
+// samples beyond the data take the lowest height (the heightmap export shows
+// them so), and the terrain learns the data's extent, which it draws.
 void Resample(const Raster& raster, const std::vector<float>& units, Terrain& t, ImportReport& report)
 {
     const int n = t.size, w = raster.width, h = raster.height;
     const double extentX = (w - 1) * raster.cellX, extentY = (h - 1) * raster.cellY;
     const double gridCell = std::max(extentX, extentY) / (n - 1);
     const int columns = CoveredSamples(extentX, gridCell, n), rows = CoveredSamples(extentY, gridCell, n);
-    report.dataColumns = columns;
-    report.dataRows = rows;
+    report.dataColumns = t.dataColumns = columns;
+    report.dataRows = t.dataRows = rows;
     const AxisWeights across = Weights(columns, gridCell > 0.0 ? gridCell / raster.cellX : 0.0, w);
     const AxisWeights down = Weights(rows, gridCell > 0.0 ? gridCell / raster.cellY : 0.0, h);
     // Along rows first: h x columns, then down the columns.
@@ -444,7 +492,7 @@ void Resample(const Raster& raster, const std::vector<float>& units, Terrain& t,
         float* out = half.data() + (size_t)r * columns;
         for (int c = 0; c < columns; c++) {
             double sum = 0.0;
-            for (int k = across.first[c]; k < across.first[c] + across.count[c]; k++)
+            for (size_t k = across.first[c]; k < across.first[c] + across.count[c]; k++)
                 sum += (double)across.weight[k] * in[across.index[k]];
             out[c] = (float)sum;
         }
@@ -461,7 +509,7 @@ void Resample(const Raster& raster, const std::vector<float>& units, Terrain& t,
             continue;
         }
         std::fill(sum.begin(), sum.end(), 0.0);
-        for (int k = down.first[r]; k < down.first[r] + down.count[r]; k++) {
+        for (size_t k = down.first[r]; k < down.first[r] + down.count[r]; k++) {
             const float* in = half.data() + (size_t)down.index[k] * columns;
             const double wk = down.weight[k];
             for (int c = 0; c < columns; c++)

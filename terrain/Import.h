@@ -7,7 +7,9 @@
 // The terrain spans kTerrainSpan units whatever the file: the raster's larger
 // extent in metres spans the grid's N - 1 cells and the other side
 // proportionally fewer, from row 0 and column 0 (file row 0, the north edge,
-// is grid row 0); the samples beyond it take the lowest height. Heights
+// is grid row 0); the samples beyond it take the lowest height, and the
+// terrain's dataColumns and dataRows say where the data ends (nothing past
+// it is drawn). Heights
 // become units by the same scale (metres x kTerrainSpan / larger extent).
 // A geographic raster's degrees become metres at its centre latitude (x:
 // 111,320 m x cos(latitude), y: 110,574 m); so does a raster with no
@@ -27,6 +29,10 @@
 #include <string>
 
 const float kPlainHeightRange = 64.0f;
+
+// The name GDAL is opened by at the first import: its soname (libgdal.so.32),
+// which survives GDAL's patch updates.
+extern const char* const kGdalLibrary;
 
 // What an import found and what it took.
 struct ImportReport {

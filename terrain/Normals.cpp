@@ -10,8 +10,10 @@
 //   ComputeNormals  every row of the grid, when the heights have changed
 #include "terrain/NormalRow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -117,10 +119,50 @@ void NormalRow(const float* above, const float* row, const float* below, int n, 
     out[n - 1].normal = NormalAt(above, row, below, n, spacing, n - 1);
 }
 
+// An import that is not square holds its lowest height past the data: a
+// cliff that the normals along the data's edge must not lean towards. While
+// they are computed, the row and the column just past the data continue the
+// data's last slope (2 h[last] - h[last - 1]), so the edge's normals come
+// from the data alone; then the lowest height goes back.
+namespace {
+struct PastTheData {
+    Terrain& t;
+    std::vector<float> row, column; // the heights set aside
+
+    explicit PastTheData(Terrain& terrain) : t(terrain)
+    {
+        const int R = t.dataRows, C = t.dataColumns, n = t.size;
+        if (R < n)
+            for (int c = 0; c < n; c++)
+                row.push_back(Swap(R, c, Continued(t.At(R - 1, std::min(c, C - 1)).height,
+                                                   R >= 2 ? t.At(R - 2, std::min(c, C - 1)).height : 0.0f, R >= 2)));
+        if (C < n)
+            for (int r = 0; r < n; r++)
+                column.push_back(Swap(r, C, Continued(t.At(std::min(r, R - 1), C - 1).height,
+                                                      C >= 2 ? t.At(std::min(r, R - 1), C - 2).height : 0.0f, C >= 2)));
+    }
+    ~PastTheData()
+    {
+        for (size_t r = column.size(); r-- > 0;)
+            t.At((int)r, t.dataColumns).height = column[r];
+        for (size_t c = row.size(); c-- > 0;)
+            t.At(t.dataRows, (int)c).height = row[c];
+    }
+    static float Continued(float last, float before, bool hasBefore) { return hasBefore ? 2.0f * last - before : last; }
+    float Swap(int r, int c, float h)
+    {
+        const float old = t.At(r, c).height;
+        t.At(r, c).height = h;
+        return old;
+    }
+};
+} // namespace
+
 void Terrain::ComputeNormals()
 {
     if (normalsValid)
         return;
+    const PastTheData past(*this);
     const int n = size;
     const size_t S = n;
     // A ring of three rows of heights (in the scratch heights), each pulled

@@ -15,13 +15,15 @@
 #include "terrain/Terrain.h"
 
 // Split quadrants first (recursively), then fans around the centre for the
-// rest of block (x, z, s).
+// rest of block (x, z, s). A block wholly past the data of an import that is
+// not square has nothing to draw: its vertices would all lie on the data's
+// edge (MeshVertexAt), as walls of triangles standing on it.
 template <typename Sink>
 void WalkQuadFans(const Terrain& t, int x, int z, int s, Sink& sink)
 {
     const int h = s / 2, q = h / 2;
     const int cx = x + h, cz = z + h, xr = x + s, zb = z + s;
-    if (!t.At(cz, cx).active)
+    if (!t.At(cz, cx).active || x >= t.dataColumns - 1 || z >= t.dataRows - 1)
         return;
 
     // Per quadrant Q1 .. Q4: opening midpoint, corner, centre of the child.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <utility>
 
@@ -15,8 +16,25 @@ bool IsGridSize(int n)
     return false;
 }
 
+// What a limit on the process's address space (ulimit -v, a container's
+// setting) leaves above what is mapped now; unlimited: the largest number.
+static unsigned long long AddressSpaceLeft()
+{
+    rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return ~0ull;
+    unsigned long long pages = 0;
+    if (FILE* f = fopen("/proc/self/statm", "r")) {
+        if (fscanf(f, "%llu", &pages) != 1)
+            pages = 0;
+        fclose(f);
+    }
+    const unsigned long long mapped = pages * (unsigned long long)sysconf(_SC_PAGESIZE);
+    return mapped < limit.rlim_cur ? limit.rlim_cur - mapped : 0;
+}
+
 // MemAvailable counts the page cache the kernel can drop; without
-// /proc, the free pages alone.
+// /proc, the free pages alone. A limit on the address space counts too.
 bool MemoryAllows(unsigned long long bytes)
 {
     unsigned long long available = 0;
@@ -32,7 +50,7 @@ bool MemoryAllows(unsigned long long bytes)
     }
     if (available == 0)
         available = (unsigned long long)sysconf(_SC_AVPHYS_PAGES) * (unsigned long long)sysconf(_SC_PAGESIZE);
-    return bytes <= available;
+    return bytes <= available && bytes <= AddressSpaceLeft();
 }
 
 unsigned long long TerrainBytes(int n)
@@ -45,7 +63,8 @@ Terrain::Terrain(int n)
     : quadPolyCount(0), quadVertexCount(0), countsTaken(false),
       size(n), spacing(kTerrainSpan / (float)(n - 1)),
       grid((size_t)n * n, TerrainVertex{0.0f, {0.0f, 0.0f, 0.0f}, false}), normalsValid(false),
-      scratch((size_t)n * n), activatePeakFrames(0), seed(0), revision(0)
+      scratch((size_t)n * n), activatePeakFrames(0), seed(0), revision(0),
+      dataColumns(n), dataRows(n)
 {
 }
 
@@ -57,6 +76,8 @@ void Terrain::TakeTerrain(Terrain& other)
     scratch.swap(other.scratch);
     std::swap(normalsValid, other.normalsValid);
     std::swap(seed, other.seed);
+    std::swap(dataColumns, other.dataColumns);
+    std::swap(dataRows, other.dataRows);
     std::swap(activatePeakFrames, other.activatePeakFrames);
     countsTaken = false;
     quadPolyCount = 0;

@@ -20,6 +20,11 @@
 // the sample lies at x = c * spacing, z = r * spacing, y = height, with
 // spacing = kTerrainSpan / (N - 1) (a power of two, so x and z are exact;
 // at N = 513, x = c and z = r).
+//
+// An import that is not square covers only rows 0 .. dataRows - 1 and
+// columns 0 .. dataColumns - 1; the samples beyond hold its lowest height,
+// and every drawing and the mesh export move them onto the data's edge
+// (MeshVertexAt), so nothing is drawn past the data.
 #pragma once
 
 #include "terrain/Vec3.h"
@@ -87,21 +92,29 @@ public:
     // geometry prepared from the grid can tell it is out of date. Code that
     // writes `grid` directly calls Changed afterwards.
     unsigned int revision;
+    // Samples per row and per column that hold data, from row and column 0:
+    // size and size but for an import that is not square.
+    int dataColumns, dataRows;
 
     // A flat grid of n x n samples (default kDefaultGridSize), no marks.
     // n must be one of kGridSizes; check MemoryAllows(TerrainBytes(n)) first.
     explicit Terrain(int n = kDefaultGridSize);
 
-    // Takes the other terrain's grid, size and seed (it gets this one's), as
+    // Takes the other terrain's grid, size, data extent and seed (it gets this one's), as
     // a new field: the quadtree counts of the first frame are taken again.
     // The other terrain is built aside, so a failure leaves this one as it was.
     void TakeTerrain(Terrain& other);
 
     TerrainVertex& At(int row, int column) { return grid[(size_t)row * size + column]; }
     void Changed() { revision++; }
-    // Sample (row, column) as every drawing sends it: normal, VertexColor, position.
+    // Sample (row, column) as every drawing sends it: normal, VertexColor,
+    // position. A sample beyond the data is sent as the nearest one on the
+    // data's edge, so the triangles that reach past it end at the edge
+    // (and those wholly past it have no area).
     MeshVertex MeshVertexAt(int column, int row) const
     {
+        column = column < dataColumns ? column : dataColumns - 1;
+        row = row < dataRows ? row : dataRows - 1;
         const TerrainVertex& v = At(row, column);
         const Vec3& n = v.normal;
         const Vec3 color = VertexColor(n);

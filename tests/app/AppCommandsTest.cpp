@@ -176,3 +176,42 @@ TEST(AppCommands, NoConsole)
     CurrentConsole = saved;
     EXPECT_TRUE(app.console.lines.empty());
 }
+
+// Every number of the viewer stays within what it can mean: a value outside
+// is clamped and the console says so; a value inside is taken as typed.
+// (terrain.size keeps its own rule: one of the sizes, or the last good one;
+// terrain.verticalScale refuses what it cannot use: TerrainImport.VerticalScaleRefusals.)
+TEST(Variables, NumbersKeptWithinTheirMeaning)
+{
+    struct Row { const char* line; const char* name; const char* value; const char* note; };
+    const Row rows[] = {
+        {"terrain.pixelError = 0", "terrain.pixelError", "0.1",
+         "Log: terrain.pixelError is bounded to [0.1, 100]: 0 clamped to 0.1"},
+        {"terrain.pixelError = -1", "terrain.pixelError", "0.1",
+         "Log: terrain.pixelError is bounded to [0.1, 100]: -1 clamped to 0.1"},
+        {"terrain.pixelError = 2.5", "terrain.pixelError", "2.5", nullptr},
+        {"terrain.lod = 2", "terrain.lod", "1", "Log: terrain.lod is bounded to [0, 1]: 2 clamped to 1"},
+        {"hud.fps = -1", "hud.fps", "0", "Log: hud.fps is bounded to [0, 1]: -1 clamped to 0"},
+        {"terrain.verticalScale = 3", "terrain.verticalScale", "3", nullptr},
+        {"terrain.scaleDiv = 0", "terrain.scaleDiv", "0.1",
+         "Log: terrain.scaleDiv is bounded to [0.1, 100]: 0 clamped to 0.1"},
+        {"terrain.scaleDiv = 0.5", "terrain.scaleDiv", "0.5", nullptr}, // rougher every level: meaningful
+        {"terrain.randScale = -5", "terrain.randScale", "0",
+         "Log: terrain.randScale is bounded to [0, 10000]: -5 clamped to 0"},
+        {"terrain.randScale = 0", "terrain.randScale", "0", nullptr},
+        {"terrain.baseHeight = -1e9", "terrain.baseHeight", "-100000",
+         "Log: terrain.baseHeight is bounded to [-100000, 100000]: -1e+09 clamped to -100000"},
+        {"terrain.baseHeight = -50", "terrain.baseHeight", "-50", nullptr},
+    };
+    Application& app = TheApp();
+    for (const Row& r : rows) {
+        app.console.lines.clear();
+        Execute(app, r.line);
+        EXPECT_EQ(Execute(app, r.name), std::string(r.name) + " = " + r.value) << r.line;
+        bool noted = false;
+        for (const ConsoleLine& line : app.console.lines)
+            noted = noted || (r.note && line.kind == Log && "Log: " + line.text == r.note);
+        EXPECT_EQ(noted, r.note != nullptr) << r.line;
+    }
+    EXPECT_EQ(app.terrain.size, 513); // nothing regenerated
+}

@@ -92,6 +92,41 @@ TEST(Lod, NoCracksFromAbove)
     EXPECT_LT(app.lod.triangles, stripTriangles / 4) << "8 pixels of error should leave a coarse mesh";
 }
 
+// Across the terrain at low angles, where the gaps between chunks of
+// different detail open sideways (the skirts assume neighbours differ by one
+// level): at 8 pixels of error no pixel the strips cover shows the clear
+// colour through the chunks while the chunks cover the pixels just above it.
+// (From a camera above the terrain a ray that misses it has only misses
+// above it; the outline, where detail may lower a ridge, has the clear
+// colour above.)
+TEST(Lod, NoCracksSeenObliquely)
+{
+    Application& app = RoughApp(1025);
+    const Camera views[] = {
+        Camera{45.0f, -20.0f, -230.0f, 160.0f, -230.0f, 1},
+        Camera{200.0f, -12.0f, 180.0f, 120.0f, 60.0f, 1},
+        Camera{-70.0f, -30.0f, -40.0f, 220.0f, 200.0f, 1},
+    };
+    const int above = 3;
+    for (int v = 0; v < 3; v++) {
+        app.camera = views[v];
+        const std::vector<unsigned char> strips = StripFrame(app);
+        const std::vector<unsigned char> lod = LodFrame(app, 8.0f);
+        int covered = 0, cracks = 0;
+        for (int y = 0; y + above < kWindowHeight; y++)
+            for (int x = 0; x < kWindowWidth; x++) {
+                const size_t i = ((size_t)y * kWindowWidth + x) * 3, up = i + (size_t)above * kWindowWidth * 3;
+                covered += !Clear(&strips[i]);
+                const bool crack = !Clear(&strips[i]) && Clear(&lod[i]) && !Clear(&lod[up]);
+                if (crack && cracks < 5)
+                    printf("view %d: crack at %d, %d\n", v, x, y);
+                cracks += crack;
+            }
+        EXPECT_GT(covered, kWindowWidth * kWindowHeight / 4) << "view " << v;
+        EXPECT_EQ(cracks, 0) << "view " << v << ", " << app.lod.selection.draw.size() << " chunks";
+    }
+}
+
 // At one pixel of error, from three views, at most 5 % of the pixels the
 // strips cover differ from them by more than 16 of 255 in a channel.
 TEST(Lod, FaithfulAtOnePixel)

@@ -6,6 +6,8 @@
 
 #include <GL/gl.h>
 #include <cstdio>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -317,4 +319,75 @@ TEST(Render, PreparedTerrainKeepsTheCounters)
         EXPECT_TRUE(after[0][i] == after[1][i]) << "frame " << i;
     EXPECT_GT(after[1][1].quadPolyCount, 0);
     EXPECT_EQ(after[1][2].quadVertexCount, 2 * after[1][1].quadVertexCount);
+}
+
+// Resident memory of this process, in MB.
+static double ResidentMB()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = fopen("/proc/self/statm", "r")) {
+        if (fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        fclose(f);
+    }
+    return resident * (double)sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0);
+}
+
+// A 1025 x 1025 terrain drawn once with the quadtree: its mesh is prepared.
+static Application& LargeTerrainView()
+{
+    Application& app = TheAppWithWindow();
+    Execute(app, "terrain.size = 1025");
+    Execute(app, "terrain.seed = 5");
+    Execute(app, "terrain.generate");
+    EXPECT_EQ(app.terrain.size, 1025);
+    app.drawQuad = true;
+    DrawFrame(app);
+    return app;
+}
+
+// Strips the memory cannot hold (here: a limit on the address space below
+// their 150 MB) are refused with one Error line; the quadtree is drawn, the
+// frame meets no OpenGL error and the viewer goes on.
+TEST(Render, StripsBeyondMemoryRefused)
+{
+    Application& app = LargeTerrainView();
+    long pages = 0;
+    FILE* f = fopen("/proc/self/statm", "r");
+    ASSERT_TRUE(f && fscanf(f, "%ld", &pages) == 1);
+    fclose(f);
+    const rlim_t mapped = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE);
+    const rlimit limit = {mapped + (100u << 20), RLIM_INFINITY};
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+    app.console.lines.clear();
+    Execute(app, "terrain.drawQuad = 0");
+    DrawFrame(app);
+    DrawFrame(app);
+    EXPECT_TRUE(app.drawQuad);
+    EXPECT_EQ(Execute(app, "terrain.drawQuad"), "terrain.drawQuad = 1");
+    int errors = 0;
+    for (const ConsoleLine& line : app.console.lines)
+        errors += line.kind == Error;
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(LastOutput(app.console, Error),
+              "Error: not enough memory to draw the 1025 x 1025 terrain as strips; terrain.drawQuad stays 1.");
+    EXPECT_EQ(app.stripMesh.buffer, 0u);
+    EXPECT_GT(app.terrain.quadPolyCount, 0);
+}
+
+// Back on the quadtree the strips' buffer (75 MB here, and the driver's
+// copy) is given back at once, not kept for a later switch.
+TEST(Render, QuadtreeGivesTheStripsMemoryBack)
+{
+    Application& app = LargeTerrainView();
+    const double before = ResidentMB();
+    app.drawQuad = false;
+    DrawFrame(app);
+    EXPECT_NE(app.stripMesh.buffer, 0u);
+    const double withStrips = ResidentMB();
+    EXPECT_GT(withStrips - before, 60.0);
+    app.drawQuad = true;
+    DrawFrame(app);
+    EXPECT_EQ(app.stripMesh.buffer, 0u);
+    EXPECT_LT(ResidentMB() - before, 20.0) << "with strips " << withStrips - before << " MB more";
 }

@@ -59,7 +59,7 @@ TEST_F(TerrainFiles, NamesRegisteredLastInOrder)
         {"terrain.export", nullptr, "Exports the terrain: FILE.png (16-bit heightmap), FILE.r16 (raw), FILE.obj (mesh)"},
         {"screenshot", nullptr, "Saves the next frame as a PNG image"},
         {"terrain.size", "513", "Samples per side of the next terrain.generate: 129, 257, 513, 1025, 2049 or 4097"},
-        {"terrain.verticalScale", "1", "Height exaggeration of the next terrain.import (1: true proportions)"},
+        {"terrain.verticalScale", "1", "Height exaggeration of imported terrain, applied at once (1: true proportions)"},
         {"terrain.import", nullptr,
          "Loads a terrain from an elevation file: GeoTIFF, SRTM .hgt or .hgt.zip, Esri .asc, PNG, .r16, ..."},
     };
@@ -173,6 +173,7 @@ TEST_F(TerrainFiles, ExportErrorsLeaveNoFile)
         {"terrain.export missing/map.png", "Error: could not export \"missing/map.png\": No such file or directory."},
         {"terrain.export missing/map.obj", "Error: could not export \"missing/map.obj\": No such file or directory."},
         {"terrain.export folder.r16", "Error: could not export \"folder.r16\": Is a directory."},
+        {"terrain.export keep.png/map.png", "Error: could not export \"keep.png/map.png\": Not a directory."},
     };
     ASSERT_EQ(mkdir("folder.r16", 0755), 0);
     WriteFile("keep.png", "old contents");
@@ -262,10 +263,18 @@ TEST_F(TerrainFiles, ScreenshotErrorsLeaveNoFile)
               "Error: could not save screenshot \"shot.jpg\": unknown extension (use .png).");
     EXPECT_TRUE(app.screenshotNames.empty());
 
+    // The name and the system's reason, for every name asked for in the frame.
+    ASSERT_EQ(mkdir("folder.png", 0755), 0);
     Execute(app, "screenshot missing/shot.png");
+    Execute(app, "screenshot folder.png");
     Frame();
-    EXPECT_EQ(LastOutput(app.console, Error),
-              "Error: could not save screenshot \"missing/shot.png\": No such file or directory.");
+    std::vector<std::string> errors;
+    for (const ConsoleLine& line : app.console.lines)
+        if (line.kind == Error && line.text.find("shot.jpg") == std::string::npos)
+            errors.insert(errors.begin(), line.text); // lines are newest first
+    EXPECT_EQ(errors, (std::vector<std::string>{
+                          "Error: could not save screenshot \"missing/shot.png\": No such file or directory.",
+                          "Error: could not save screenshot \"folder.png\": Is a directory."}));
     EXPECT_EQ(LastOutput(app.console, Log), "(none)");
-    EXPECT_TRUE(DirectoryNames().empty());
+    EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"folder.png"});
 }

@@ -5,12 +5,16 @@
 #include "tests/app/AppFixture.h"
 #include "tests/common/TestFiles.h"
 #include "tests/terrain/TerrainTestUtil.h"
+#include "terrain/Import.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using ConsoleVars::CVarValue;
 
@@ -146,7 +150,7 @@ TEST(TerrainImport, GenerationWithHeightsThatAreNotFiniteIsRefused)
 {
     Application& app = TheApp();
     const Snapshot before = Snapshot::Of(app);
-    Execute(app, "terrain.scaleDiv = 0");
+    app.scaleDiv = 0.0f; // the console keeps it within its bounds; a program need not
     app.console.lines.clear();
     Execute(app, "terrain.generate");
     EXPECT_EQ(LastOutput(app.console, Error),
@@ -197,16 +201,20 @@ TEST(TerrainImport, ImportLineInfoAndCamera)
 // changes nothing: terrain, marks, camera, variables, exported heights.
 TEST(TerrainImport, ErrorsLeaveEverythingAsItWas)
 {
-    struct Row { const char* line; const char* error; };
+    // whole: the Error line as written; false: the line begins with it and
+    // goes on with GDAL's own words, which change between its versions.
+    struct Row { const char* line; const char* error; bool whole = true; };
     const Row rows[] = {
         {"terrain.import", "Error: terrain.import needs a file name: terrain.import FILE [N]."},
         {"terrain.import nosuch.tif", "Error: could not import \"nosuch.tif\": No such file or directory."},
         {"terrain.import folder", "Error: could not import \"folder\": Is a directory."},
         {"terrain.import notes.txt", "Error: could not import \"notes.txt\": not a raster that GDAL reads."},
-        {"terrain.import cut.asc", "Error: could not import \"cut.asc\": its samples could not be read (cut.asc, "
-                                   "band 1: IReadBlock failed at X offset 0, Y offset 1: cut.asc, band 1: File short, "
-                                   "can't read line 1)."},
+        {"terrain.import cut.asc", "Error: could not import \"cut.asc\": its samples could not be read (", false},
         {"terrain.import odd.r16", "Error: could not import \"odd.r16\": a length of 7 bytes is not a square of 16-bit samples."},
+        {"terrain.import wide.r16", "Error: could not import \"wide.r16\": its side of 16386 samples is more than a .r16 "
+                                    "may have (16385)."},
+        {"terrain.import turned.vrt", "Error: could not import \"turned.vrt\": its grid is rotated (only rasters aligned "
+                                      "north-south are read)."},
         {"terrain.import huge.vrt", "Error: could not import \"huge.vrt\": its 2000000 x 2000000 samples need more memory than there is."},
         {"terrain.import grid.asc 1000", "Error: could not import \"grid.asc\": N must be 129, 257, 513, 1025, 2049 or 4097."},
         {"terrain.import grid.asc x", "Error: could not import \"grid.asc\": N must be 129, 257, 513, 1025, 2049 or 4097."},
@@ -218,6 +226,13 @@ TEST(TerrainImport, ErrorsLeaveEverythingAsItWas)
     WriteFile("notes.txt", "not elevation data\n");
     WriteFile("cut.asc", AscGrid(5, 3, false, 1));
     WriteFile("odd.r16", "1234567");
+    WriteFile("wide.r16", "");
+    ASSERT_EQ(truncate("wide.r16", 2ll * 16386 * 16386), 0); // sparse: no disk taken
+    WriteFile("turned.vrt", "<VRTDataset rasterXSize=\"5\" rasterYSize=\"3\">"
+                            "<GeoTransform>1000, 8.66, 5, 2030, 5, -8.66</GeoTransform>"
+                            "<VRTRasterBand dataType=\"Int16\" band=\"1\"><SimpleSource>"
+                            "<SourceFilename relativeToVRT=\"1\">grid.asc</SourceFilename>"
+                            "<SourceBand>1</SourceBand></SimpleSource></VRTRasterBand></VRTDataset>\n");
     // A GDAL virtual raster claims any size in a few bytes.
     WriteFile("huge.vrt", "<VRTDataset rasterXSize=\"2000000\" rasterYSize=\"2000000\">"
                           "<VRTRasterBand dataType=\"Int16\" band=\"1\"><SimpleSource>"
@@ -231,18 +246,87 @@ TEST(TerrainImport, ErrorsLeaveEverythingAsItWas)
     for (const Row& r : rows) {
         app.console.lines.clear();
         Execute(app, r.line);
-        EXPECT_EQ(LastOutput(app.console, Error), r.error);
+        const std::string error = LastOutput(app.console, Error);
+        if (r.whole) {
+            EXPECT_EQ(error, r.error);
+        } else {
+            EXPECT_EQ(error.rfind(r.error, 0), 0u) << error;
+            EXPECT_EQ(error.back(), '.') << error;
+        }
         EXPECT_EQ(LastOutput(app.console, Log), "(none)") << r.line;
         Snapshot::Of(app).ExpectSame(before, r.line);
     }
     // Heights beyond a float at this vertical scale.
-    Execute(app, "terrain.verticalScale = 1e37");
+    *app.verticalScale = 1e37f; // past the console's bound, as a program may set it
     app.console.lines.clear();
     Execute(app, "terrain.import grid.asc");
     EXPECT_EQ(LastOutput(app.console, Error),
               "Error: could not import \"grid.asc\": its heights are not all finite numbers at this terrain.verticalScale.");
     Execute(app, "terrain.verticalScale = 1");
     Snapshot::Of(app).ExpectSame(before, "verticalScale 1e37");
+}
+
+// terrain.verticalScale reshapes the imported terrain on screen at once:
+// heights, normals and marks as an import at that scale makes them; a
+// generated terrain has no metres to scale and stays as it is.
+TEST(TerrainImport, VerticalScaleTakesEffectAtOnce)
+{
+    Application& app = TheApp();
+    WriteFile("grid.asc", AscGrid(40, 25));
+    const auto importedAt = [](float scale) {
+        ImportReport report;
+        std::string reason;
+        std::unique_ptr<Terrain> t = ImportTerrain("grid.asc", 0, scale, report, reason);
+        EXPECT_TRUE(t) << reason;
+        return t;
+    };
+    Execute(app, "terrain.import grid.asc");
+    for (const char* value : {"3", "0.25", "1"}) {
+        const unsigned int revision = app.terrain.revision;
+        Execute(app, std::string("terrain.verticalScale = ") + value);
+        const std::unique_ptr<Terrain> want = importedAt((float)atof(value));
+        EXPECT_NE(app.terrain.revision, revision) << value << ": what is drawn must be prepared again";
+        for (size_t i = 0; i < want->grid.size(); i++) {
+            const TerrainVertex &got = app.terrain.grid[i], &w = want->grid[i];
+            ASSERT_NEAR(got.height, w.height, 1e-5f * std::fabs(w.height)) << value << ", sample " << i;
+            ASSERT_NEAR(got.normal.y, w.normal.y, 1e-5f) << value << ", sample " << i;
+        }
+        EXPECT_EQ(ActiveSamples(app.terrain), ActiveSamples(*want)) << value;
+    }
+
+    Execute(app, "terrain.seed = 5");
+    Execute(app, "terrain.generate");
+    const Snapshot generated = Snapshot::Of(app);
+    Execute(app, "terrain.verticalScale = 2");
+    EXPECT_EQ(LastOutput(app.console, Error), "(none)");
+    EXPECT_EQ(*app.verticalScale, 2.0f);
+    Execute(app, "terrain.verticalScale = 1");
+    Snapshot::Of(app).ExpectSame(generated, "verticalScale on a generated terrain");
+}
+
+// A scale that is not above 0, or that would take the heights past a float,
+// is refused with one Error line: the scale and the terrain stay as they were.
+TEST(TerrainImport, VerticalScaleRefusals)
+{
+    struct Row { const char* value; const char* error; };
+    const Row rows[] = {
+        {"0", "terrain.verticalScale must be greater than 0"},
+        {"-2", "terrain.verticalScale must be greater than 0"},
+        {"-1e-30", "terrain.verticalScale must be greater than 0"},
+        {"1e37", "terrain.verticalScale 1e+37 would make heights that are not finite numbers"},
+    };
+    Application& app = TheApp();
+    WriteFile("grid.asc", AscGrid(5, 3));
+    Execute(app, "terrain.verticalScale = 1.5");
+    Execute(app, "terrain.import grid.asc");
+    const Snapshot before = Snapshot::Of(app);
+    for (const Row& r : rows) {
+        app.console.lines.clear();
+        Execute(app, std::string("terrain.verticalScale = ") + r.value);
+        EXPECT_EQ(LastOutput(app.console, Error), r.error) << r.value;
+        EXPECT_EQ(*app.verticalScale, 1.5f) << r.value;
+        Snapshot::Of(app).ExpectSame(before, r.value);
+    }
 }
 
 // Tab completes file names after the viewer's file commands, inside folders.

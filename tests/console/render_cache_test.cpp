@@ -4,31 +4,13 @@
 // glyph texture and without; and the cache is drawn again only when what it
 // shows changes.
 #include "console/GLFont.h"
+#include "tests/console/render_cases.h"
 #include "tests/console/render_fixture.h"
 #include "tests/console/render_reference.h"
-
-#include <functional>
 
 using namespace render_test;
 
 namespace {
-
-std::vector<unsigned char> Picture()
-{
-    std::vector<unsigned char> rgb(kWidth * kHeight * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    return rgb;
-}
-
-// Pixels that differ between the two pictures.
-int Differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
-{
-    int n = 0;
-    for (size_t i = 0; i < a.size(); i += 3)
-        n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
-    return n;
-}
 
 // The frame drawn glyph by glyph with glBitmap, then by the console with
 // the log rows drawn every frame and from the cache, over a scene that is
@@ -46,110 +28,17 @@ void ExpectSameAsGlyphs(DropConsole& con, const std::string& what)
     }
 }
 
-std::string Text(int count, int seed)
-{
-    std::string text;
-    for (int i = 0; i < count; i++)
-        text += (char)(' ' + (i * 7 + seed) % 95);
-    return text;
-}
-
-// A log of every kind of line: short and wrapped, hidden ones, lines of
-// blanks, characters the font has no glyph for.
-void FillVariedLog(DropConsole& con)
-{
-    const LineKind kinds[] = {Log, Command, Function, Error, Help};
-    con.lines.clear();
-    for (int i = 0; i < 80; i++) {
-        const LineKind kind = kinds[i % 5];
-        switch (i % 7) {
-        case 0: con.AddLine(Text(300, i), kind, true); break;
-        case 1: con.AddLine("help text " + std::to_string(i), kind, true); break;
-        case 2: con.AddLine("hidden " + std::to_string(i), kind, false); break;
-        case 3: con.AddLine(std::string(127, 'x') + "   " + Text(140, i), kind, true); break;
-        case 4: con.AddLine(std::string(40, ' '), kind, true); break;
-        case 5: con.AddLine("esc \x1b and \xe9 and \x7f end", kind, true); break;
-        default: con.AddLine(Text(60 + i, i), kind, true); break;
-        }
-    }
-    con.lineLeft = "terrain.generate 12";
-    con.lineRight = " 34";
-}
-
-// Band opened `part` of the way: a long animation time holds the height.
-void OpenPart(DropConsole& con, double part)
-{
-    OpenConsole();
-    con.ToggleConsole(); // closing
-    AgeTimer(con.animTimer, 1.0);
-    con.ConsoleHeight();
-    con.ToggleConsole(); // opening
-    con.fAnimTime = 1e6f;
-    AgeTimer(con.animTimer, part * 1e6);
-}
-
-void Defaults(DropConsole& con)
-{
-    con.fAnimTime = 0.1f;
-    con.nScrollPixels = 0;
-    con.nLineSpacing = 2;
-    con.nLeftMargin = 5;
-    con.nVertMargin = 8;
-    con.nMaxLines = 200;
-    con.fBlinkRate = 4.0f;
-    con.bSearching = false;
-    con.bSearchFailed = false;
-}
-
 } // namespace
 
 TEST(RenderCache, SamePixelsAsGlyphByGlyph)
 {
     DropConsole& con = OpenConsole();
-    struct Case {
-        const char* name;
-        std::function<void(DropConsole&)> set;
-    };
-    const ConsoleVars::GLColor odd[] = {
-        {0.5f, 0.25f, 0.75f, 1.0f}, {0.1f, 0.9f, 0.33f, 1.0f},
-        {1.0f, 0.0f, 0.2f, 0.5f}, {0.0f, 0.6f, 1.0f, 1.0f}};
-    const Case cases[] = {
-        {"varied log, open", [](DropConsole&) {}},
-        {"empty log", [](DropConsole& c) { c.lines.clear(); }},
-        {"scrolled back three rows", [](DropConsole& c) { c.nScrollPixels = 3 * kRowStep; }},
-        {"scrolled back far", [](DropConsole& c) { c.nScrollPixels = 700; }},
-        {"half open", [](DropConsole& c) { OpenPart(c, 0.5); }},
-        {"a sliver open", [](DropConsole& c) { OpenPart(c, 0.03); }},
-        {"almost open, scrolled", [](DropConsole& c) { OpenPart(c, 0.93); c.nScrollPixels = 40; }},
-        {"changed colours",
-         [&odd](DropConsole& c) {
-             c.logColor = odd[0];
-             c.functionColor = odd[1];
-             c.errorColor = odd[2];
-             c.helpColor = odd[3];
-             c.commandColor = odd[1];
-         }},
-        {"margins", [](DropConsole& c) { c.nLeftMargin = 17; c.nVertMargin = 20; }},
-        {"no margins, half open", [](DropConsole& c) { c.nLeftMargin = 0; c.nVertMargin = 0; OpenPart(c, 0.5); }},
-        {"negative left margin", [](DropConsole& c) { c.nLeftMargin = -3; }},
-        {"rows overlap", [](DropConsole& c) { c.nLineSpacing = -6; }},
-        {"rows overlap, half open", [](DropConsole& c) { c.nLineSpacing = -6; OpenPart(c, 0.4); }},
-        {"wide spacing, half open", [](DropConsole& c) { c.nLineSpacing = 9; OpenPart(c, 0.6); }},
-        {"row limit", [](DropConsole& c) { c.nMaxLines = 5; }},
-        {"cursor inside a long input line",
-         [](DropConsole& c) { c.lineLeft = Text(120, 3); c.lineRight = Text(30, 4); }},
-        {"input line with characters without a glyph",
-         [](DropConsole& c) { c.lineLeft = "a\x01\xe9z"; c.lineRight = "\x7f!"; }},
-        {"reverse search",
-         [](DropConsole& c) { c.bSearching = true; c.searchQuery = "gen"; c.lineLeft = "terrain.gen"; }},
-        {"failed reverse search",
-         [](DropConsole& c) { c.bSearching = true; c.bSearchFailed = true; c.searchQuery = "zz"; }},
-    };
+    const std::vector<PictureCase> cases = PictureCases();
     for (bool untextured : {false, true}) {
         // The font's objects made again, with or without the glyph texture.
         con.ReleaseGL();
         con.pFont->bPreferUntextured = untextured;
-        for (const Case& c : cases) {
+        for (const PictureCase& c : cases) {
             Defaults(con);
             OpenConsole();
             FillVariedLog(con);

@@ -100,7 +100,7 @@ g++ -std=c++17 "$WORK/app/main.cpp" $flags -o "$WORK/app/pkgconfig_app" >"$WORK/
 [ "$(cd "$WORK" && "$WORK/app/pkgconfig_app")" = "$output" ] || fail "pkg-config program's output"
 export PKG_CONFIG_LIBDIR=$WORK/no-pc
 
-for example in sdl glut; do
+for example in sdl glut sdl2 glfw; do
     if cmake -S "$SRC/examples/$example" -B "$WORK/$example" -DCMAKE_PREFIX_PATH="$WORK/prefix" \
              >"$WORK/$example.log" 2>&1; then
         fail "the $example example configured without its adapter"

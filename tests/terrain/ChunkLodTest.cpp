@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -145,9 +146,12 @@ TEST(ChunkLod, ErrorsAreExactAgainstTheGrid)
     }
 }
 
-// The grid at the chunk's stride, then the edges dropped by the skirt depth
-// (raised by the error on the terrain's border); the index strip uses every vertex and draws
-// ChunkTriangles triangles that are not degenerate.
+// The grid at the chunk's stride, then the skirts: on the terrain's border
+// (the north edge here) a rim that never drops below the edge and rises no
+// more than the error; inside, bottoms below every line a neighbour one level
+// finer or coarser draws along the edge, by the margin, and within the box.
+// The index strip uses every vertex and draws ChunkTriangles triangles that
+// are not degenerate.
 TEST(ChunkLod, MeshAndIndices)
 {
     Fixture f;
@@ -164,11 +168,23 @@ TEST(ChunkLod, MeshAndIndices)
             ASSERT_EQ(got.z, want.z);
             ASSERT_EQ(got.ny, want.ny);
         }
-    const float depth = f.tree.nodes[node].skirt, error = f.tree.nodes[node].error;
-    EXPECT_GT(depth, error);
-    EXPECT_GT(error, 0.0f);
-    const float drop[4] = {-error, depth, depth, depth}; // the north edge is the terrain's border
-    for (int edge = 0; edge < 4; edge++)
+    const ChunkNode& n = f.tree.nodes[node];
+    EXPECT_GT(n.error, 0.0f);
+    const int row0 = row * kChunkCells * stride, col0 = col * kChunkCells * stride;
+    for (int edge = 0; edge < 4; edge++) {
+        // The full grid's heights along the edge, sample by sample.
+        const auto height = [&](int along) {
+            const int r = edge == 0 ? row0 : edge == 1 ? row0 + kChunkCells * stride : row0 + along;
+            const int c = edge == 2 ? col0 : edge == 3 ? col0 + kChunkCells * stride : col0 + along;
+            return f.terrain->At(r, c).height;
+        };
+        // The line a neighbour with vertices every `step` samples draws there.
+        const auto line = [&](int step, float along) {
+            const int a = std::min((int)(along / step) * step, kChunkCells * stride - step);
+            const float t = (along - a) / step;
+            return height(a) + t * (height(a + step) - height(a));
+        };
+        float rimTop = 0.0f;
         for (int k = 0; k < kChunkSide; k++) {
             const int i = edge == 0 ? 0 : edge == 1 ? kChunkCells : k;
             const int j = edge == 2 ? 0 : edge == 3 ? kChunkCells : k;
@@ -176,8 +192,33 @@ TEST(ChunkLod, MeshAndIndices)
             const MeshVertex& bottom = v[kChunkGridVertices + edge * kChunkSide + k];
             EXPECT_EQ(bottom.x, top.x);
             EXPECT_EQ(bottom.z, top.z);
-            EXPECT_FLOAT_EQ(bottom.y, top.y - drop[edge]) << "edge " << edge << " k " << k;
+            if (edge >= 2 && k == 0) {
+                EXPECT_EQ(bottom.y, top.y) << "edge " << edge << " meets the border: no skirt there";
+            } else if (edge == 0) {
+                EXPECT_GE(bottom.y, top.y) << "k " << k;
+                EXPECT_LE(bottom.y, top.y + n.error) << "k " << k;
+                rimTop = std::max(rimTop, bottom.y - top.y);
+            } else {
+                EXPECT_LE(bottom.y, top.y - SkirtMargin(f.tree, n)) << "edge " << edge << " k " << k;
+                EXPECT_GE(bottom.y, n.minY - n.skirt) << "edge " << edge << " k " << k;
+            }
         }
+        if (edge == 0) {
+            EXPECT_GT(rimTop, 0.0f) << "the full grid's border stands above a coarse edge somewhere";
+            continue;
+        }
+        const MeshVertex* bottoms = &v[kChunkGridVertices + edge * kChunkSide];
+        for (int along = 0; along <= kChunkCells * stride; along += stride / 2) {
+            const int k = std::min(along / stride, kChunkCells - 1);
+            const float t = (float)(along - k * stride) / stride;
+            const float skirt = bottoms[k].y + t * (bottoms[k + 1].y - bottoms[k].y);
+            // From the border vertex (west and east edges, k = 0) the margin grows from 0.
+            const float margin = edge >= 2 && k == 0 ? 0.0f : SkirtMargin(f.tree, n);
+            for (int step : {stride / 2, stride, 2 * stride})
+                EXPECT_LE(skirt, line(step, (float)along) - margin + 1e-3f)
+                    << "edge " << edge << " at " << along << ", neighbour step " << step;
+        }
+    }
 
     std::vector<unsigned short> idx;
     ChunkIndices(idx);

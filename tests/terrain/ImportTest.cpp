@@ -5,13 +5,16 @@
 #include "terrain/Export.h"
 #include "terrain/Import.h"
 #include "terrain/Png.h"
+#include "terrain/RasterIndex.h"
 #include "tests/terrain/TerrainTestUtil.h"
 
 #include <gdal.h>
+#include <gdal_utils.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <dlfcn.h>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -103,7 +106,40 @@ void WritePng(const std::string& name, int w, int h, const Values& value, int bi
     WriteBytes(name, png);
 }
 
+bool EndsWith(const std::string& name, const std::string& end)
+{
+    return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+}
+
 float Sample(int r, int c) { return (float)(100 + 10 * r + c); }
+
+// gdal_translate SOURCE NAME with its options, as the command line runs it.
+void Translate(const std::string& source, const std::string& name, std::vector<const char*> options)
+{
+    GDALAllRegister();
+    options.push_back(nullptr);
+    GDALTranslateOptions* parsed = GDALTranslateOptionsNew(const_cast<char**>(options.data()), nullptr);
+    ASSERT_NE(parsed, nullptr);
+    GDALDatasetH in = GDALOpen(source.c_str(), GA_ReadOnly);
+    ASSERT_NE(in, nullptr);
+    GDALDatasetH out = GDALTranslate(name.c_str(), in, parsed, nullptr);
+    GDALTranslateOptionsFree(parsed);
+    GDALClose(in);
+    ASSERT_NE(out, nullptr);
+    GDALClose(out);
+}
+
+// A copy of a GeoTIFF with another geotransform, as gdal_edit.py -a_gt writes it.
+void WithGeoTransform(const std::string& source, const std::string& name, const double* gt)
+{
+    Translate(source, name, {"-of", "GTiff"});
+    GDALDatasetH ds = GDALOpen(name.c_str(), GA_Update);
+    ASSERT_NE(ds, nullptr);
+    double copy[6];
+    std::copy(gt, gt + 6, copy);
+    EXPECT_EQ(GDALSetGeoTransform(ds, copy), CE_None);
+    GDALClose(ds);
+}
 
 bool SharedDataPresent()
 {
@@ -183,6 +219,34 @@ TEST(Import, VerticalScaleAndSize)
     EXPECT_EQ(t->size, 1025);
     EXPECT_EQ(report.dataRows, 513);
     EXPECT_NEAR(t->At(512, 1024).height, Sample(2, 4) * 512.0 / 40.0 * 2.5, 1e-2);
+}
+
+// A raster that is not square: the terrain knows where its data ends, and
+// the normals of a tilted plane are the plane's up to that edge (the lowest
+// height past it, which the heightmap keeps, is no cliff they lean towards).
+TEST(Import, DataEdgeOfARasterThatIsNotSquare)
+{
+    struct Row { int w, h, columns, rows; };
+    const Row rows[] = {{65, 20, 129, 39}, {12, 45, 33, 129}};
+    for (const Row& r : rows) {
+        WriteAsc("plane.asc", r.w, r.h, [](int row, int c) { return (float)(200 + 3 * row - 2 * c); });
+        ImportReport report;
+        std::string reason;
+        std::unique_ptr<Terrain> t = ImportTerrain("plane.asc", 129, 1.0f, report, reason);
+        ASSERT_TRUE(t) << reason;
+        EXPECT_EQ(t->dataColumns, r.columns) << r.w << " x " << r.h;
+        EXPECT_EQ(t->dataRows, r.rows) << r.w << " x " << r.h;
+        const Vec3 want = t->At(r.rows / 2, r.columns / 2).normal;
+        for (int row = 0; row < t->dataRows; row++)
+            for (int c = 0; c < t->dataColumns; c++) {
+                const Vec3& n = t->At(row, c).normal;
+                ASSERT_NEAR(n.x, want.x, 1e-4f) << r.w << " x " << r.h << ", sample " << row << ", " << c;
+                ASSERT_NEAR(n.y, want.y, 1e-4f) << r.w << " x " << r.h << ", sample " << row << ", " << c;
+                ASSERT_NEAR(n.z, want.z, 1e-4f) << r.w << " x " << r.h << ", sample " << row << ", " << c;
+            }
+        EXPECT_FLOAT_EQ(t->At(128, 128).height, (float)report.lowest * t->At(0, 0).height / 200.0f)
+            << "past the data: the lowest height";
+    }
 }
 
 // A void region in a slope is filled between its edges: no pit towards the
@@ -294,4 +358,132 @@ TEST(Import, SharedRealFiles)
         EXPECT_TRUE(report.georeferenced);
         EXPECT_TRUE(AllFinite(*t));
     }
+}
+
+// Indices and neighbours of rasters of every size, up to sides whose product
+// passes 2^31 and 2^32 (the arithmetic alone: no raster is allocated).
+TEST(Import, RasterIndicesAre64Bit)
+{
+    struct Row {
+        size_t width, height, row, column;
+        std::vector<size_t> around; // Neighbours, in their order
+    };
+    const size_t big = 65536, wide = 3000000000ull;
+    const Row rows[] = {
+        {3, 3, 1, 1, {0, 1, 2, 3, 5, 6, 7, 8}},
+        {3, 3, 0, 0, {1, 3, 4}},
+        {3, 3, 2, 2, {4, 5, 7}},
+        {1, 3, 1, 0, {0, 2}},
+        {big, big, 40000, 0, {39999 * big, 39999 * big + 1, 40000 * big + 1, 40001 * big, 40001 * big + 1}},
+        {big, big, big - 1, big - 1, {big * big - big - 2, big * big - big - 1, big * big - 2}},
+        {wide, 2, 1, wide - 1, {wide - 2, wide - 1, 2 * wide - 2}},
+    };
+    for (const Row& r : rows) {
+        const RasterShape shape{r.width, r.height};
+        const size_t i = SampleIndex(shape, r.row, r.column);
+        EXPECT_EQ(i, r.row * r.width + r.column) << r.width << " x " << r.height;
+        size_t out[8];
+        const int count = Neighbours(shape, i, out);
+        EXPECT_EQ(std::vector<size_t>(out, out + count), r.around)
+            << r.width << " x " << r.height << " at " << r.row << ", " << r.column;
+    }
+}
+
+// A south-up raster (row 0 the south edge: the geotransform's cell height
+// positive) and one whose columns run west come out as the same north-up
+// terrain: gdal_translate -a_ullr with the corners swapped writes them.
+TEST(Import, SouthUpAndWestwardRastersTurned)
+{
+    // 33 x 17, 10 m cells: 4 grid cells per file cell at 129.
+    const Values values = [](int r, int c) { return (float)(1000 + 17 * r + 3 * c + (r * c) % 5); };
+    WriteGeoTiff("north-up.tif", 33, 17, values);
+    ImportReport report;
+    std::string reason;
+    std::unique_ptr<Terrain> reference = ImportTerrain("north-up.tif", 129, 1.0f, report, reason);
+    ASSERT_TRUE(reference) << reason;
+    struct Row { const char* file; const char* ullr[4]; bool rowsTurned, columnsTurned; };
+    const Row rows[] = {
+        // Each file holds the rows (or columns) in the opposite order and says so.
+        {"south-up.tif", {"500000", "3999830", "500330", "4000000"}, true, false},
+        {"westward.tif", {"500330", "4000000", "500000", "3999830"}, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        const std::string mirrored = std::string("mirrored-") + row.file;
+        // The samples mirrored, then georeferenced so that they are read back the right way round.
+        WriteGeoTiff(mirrored, 33, 17, [&](int r, int c) {
+            return values(row.rowsTurned ? 16 - r : r, row.columnsTurned ? 32 - c : c);
+        });
+        Translate(mirrored, row.file, {"-a_ullr", row.ullr[0], row.ullr[1], row.ullr[2], row.ullr[3]});
+        std::unique_ptr<Terrain> t = ImportTerrain(row.file, 129, 1.0f, report, reason);
+        ASSERT_TRUE(t) << reason;
+        EXPECT_EQ(report.dataRows, 65);
+        int differing = 0;
+        for (int r = 0; r < 129; r++)
+            for (int c = 0; c < 129; c++)
+                differing += t->At(r, c).height != reference->At(r, c).height;
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// plain.tif's samples under another geotransform, in a GDAL virtual raster
+// (a GeoTIFF cannot carry a cell of no size: GDAL reads it as none).
+void WriteVrt(const std::string& name, const double* gt)
+{
+    char text[256];
+    snprintf(text, sizeof(text), "<GeoTransform>%.17g, %.17g, %.17g, %.17g, %.17g, %.17g</GeoTransform>",
+             gt[0], gt[1], gt[2], gt[3], gt[4], gt[5]);
+    WriteBytes(name, std::string("<VRTDataset rasterXSize=\"5\" rasterYSize=\"3\">") + text +
+                         "<VRTRasterBand dataType=\"Int16\" band=\"1\"><SimpleSource>"
+                         "<SourceFilename relativeToVRT=\"1\">plain.tif</SourceFilename>"
+                         "<SourceBand>1</SourceBand></SimpleSource></VRTRasterBand></VRTDataset>\n");
+}
+
+// Geotransforms the viewer cannot draw are refused with the reason, before
+// any sample is read.
+TEST(Import, RotatedOrSizelessCellsRefused)
+{
+    WriteGeoTiff("plain.tif", 5, 3, Sample);
+    struct Row { const char* file; double gt[6]; const char* reason; };
+    const Row rows[] = {
+        {"rotated.tif", {500000, 8.66, 5, 4000000, 5, -8.66},
+         "its grid is rotated (only rasters aligned north-south are read)"},
+        {"sheared.tif", {500000, 10, 0, 4000000, 1, -10},
+         "its grid is rotated (only rasters aligned north-south are read)"},
+        {"rotated.vrt", {500000, 8.66, 5, 4000000, 5, -8.66},
+         "its grid is rotated (only rasters aligned north-south are read)"},
+        {"no-width.vrt", {500000, 0, 0, 4000000, 0, -10},
+         "its cells have no size (the geotransform's cell width or height is 0 or not a number)"},
+        {"no-height.vrt", {500000, 10, 0, 4000000, 0, 0},
+         "its cells have no size (the geotransform's cell width or height is 0 or not a number)"},
+        {"nan-height.vrt", {500000, 10, 0, 4000000, 0, NAN},
+         "its cells have no size (the geotransform's cell width or height is 0 or not a number)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        if (EndsWith(row.file, ".vrt"))
+            WriteVrt(row.file, row.gt);
+        else
+            WithGeoTransform("plain.tif", row.file, row.gt);
+        ImportReport report;
+        std::string reason;
+        EXPECT_FALSE(ImportTerrain(row.file, 0, 1.0f, report, reason));
+        EXPECT_EQ(reason, row.reason);
+    }
+}
+
+// GDAL is opened by its soname, which a patch update keeps (the file it
+// names, libgdal.so.32.3.6.2, changes), and by which it loads.
+TEST(Import, GdalOpenedBySoname)
+{
+    const std::string name = kGdalLibrary;
+    EXPECT_EQ(name.find('/'), std::string::npos) << name;
+    EXPECT_EQ(name.rfind("libgdal.so.", 0), 0u) << name;
+    const std::string version = name.substr(strlen("libgdal.so."));
+    EXPECT_FALSE(version.empty());
+    EXPECT_EQ(version.find_first_not_of("0123456789"), std::string::npos) << name;
+    void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    EXPECT_NE(library, nullptr) << dlerror();
+    if (library)
+        dlclose(library);
 }
