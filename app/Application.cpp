@@ -24,7 +24,7 @@ const float kLargestBaseHeight = 100000.0f;
 // a randomness is a half-width (0 or more); a smoothness divides the
 // displacement at every level, and below 0.1 it grows past any terrain
 // within the 12 levels of a 4097 grid (0 makes it infinite).
-Application::Application()
+Application::Application(bool terrainLater)
     : screen(nullptr),
       running(true),
       camera{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1},
@@ -58,6 +58,12 @@ Application::Application()
     RegisterTerrainImportNames();
     RegisterViewNames(*this);
     RegisterInputCommands(console);
+    if (!terrainLater)
+        MakeFirstTerrain();
+}
+
+void Application::MakeFirstTerrain()
+{
     terrain.Generate(baseHeight, randScale, scaleDiv);
     terrain.Activate(0, 0, terrain.size - 1);
     PlaceCameraAboveCentre();
@@ -106,6 +112,7 @@ bool Application::InitGraphics()
                               SDL_HWSURFACE | SDL_OPENGL | SDL_ASYNCBLIT);
     if (!screen)
         return false;
+    gl = QueryGLFeatures();
 
     glViewport(0, 0, kWindowWidth, kWindowHeight);
     glMatrixMode(GL_PROJECTION);

@@ -17,6 +17,7 @@
 #include "app/Camera.h"
 #include "console/DropConsole.h"
 #include "terrain/ChunkLod.h"
+#include "terrain/ChunkTreeBuilder.h"
 #include "terrain/Terrain.h"
 
 #include <GL/gl.h>
@@ -45,11 +46,13 @@ struct PreparedGeometry {
 // The chunks terrain.lod 1 draws: the tree of the terrain they were built from,
 // the cache of built chunks (cache slot i holds its chunk's vertices at vertex
 // i * kChunkVertices of one vertex buffer; all are drawn with one index strip
-// in one call) and the last frame's selection. Missing chunks are built in the
-// frame that asks for them, within buildBudgetMs; until then their parent is
-// drawn in their place.
+// in one call) and the last frame's selection. The tree is built by `builder`
+// on a worker thread; until it arrives the quadtree is drawn. Missing chunks
+// are built in the frame that asks for them, within buildBudgetMs; until then
+// their parent is drawn in their place.
 struct LodMesh {
     ChunkTree tree;
+    ChunkTreeBuilder builder;
     ChunkCache cache;
     LodSelection selection;
     GLuint vertexBuffer = 0;         // cacheSlots chunks of kChunkVertices, 0: none yet
@@ -66,7 +69,17 @@ struct LodMesh {
     double buildBudgetMs = 2.0;      // building time a frame may spend
     int triangles = 0, vertices = 0; // drawn by the last frame
     int built = 0;                   // chunks built by the last frame
+    bool waiting = false;            // the last frame drew the quadtree: no tree yet
 };
+
+// What the context offers beyond OpenGL 1.5, asked once when the window
+// opens. Without them the viewer draws the same pictures the long way.
+struct GLFeatures {
+    bool baseVertex = false;   // glMultiDrawElementsBaseVertex (3.2 or ARB_draw_elements_base_vertex)
+    bool framebuffers = false; // glBindFramebuffer and its bindings (3.0 or ARB_framebuffer_object)
+};
+// From the current context's version and extensions.
+GLFeatures QueryGLFeatures();
 
 // Frame times for hud.fps: frames and time are summed until half a second has
 // passed, then that average is shown until the next half second.
@@ -107,13 +120,18 @@ public:
     float* pixelError; // "terrain.pixelError"
     int* hudFps;      // "hud.fps"
     LodMesh lod;
+    GLFeatures gl; // set by InitGraphics; a test may clear one to take the other path
     FrameClock frameClock;
     // Screenshots asked for since the last frame; "" takes the next free name.
     std::vector<std::string> screenshotNames;
 
     // The start-up sequence: variables, commands, first terrain, activation,
     // camera placement. Runs during static initialisation for the global.
-    Application();
+    // With terrainLater the first terrain is left to MakeFirstTerrain.
+    explicit Application(bool terrainLater = false);
+    // The first terrain, activated, the camera above it. Touches nothing
+    // InitGraphics does, so the two may run at once on two threads.
+    void MakeFirstTerrain();
 
     bool InitGraphics();
     // One pass of the main loop: all pending events, movement, rendering.
@@ -124,6 +142,8 @@ public:
     // The terrain and the normals overlay, replayed from their prepared lists
     // (recorded first when the terrain changed), or drawn call by call.
     void DrawTerrain();
+    // The quadtree fans from their prepared buffer (prepared first when stale).
+    void ReplayQuadMesh();
     void DrawNormalsOverlay();
     // The chunks the view asks for at terrain.pixelError (built first when
     // missing, within the frame's budget), their counts in lod.
@@ -141,6 +161,11 @@ public:
     // places it (column and row 256 at x = 0, z = 0).
     void PlaceCameraAbove(int row, int column);
 };
+
+// The allocator settings the viewer runs with, set once before anything is
+// allocated: the renderer's per-frame memory stays in the process instead of
+// going back to the kernel every frame (Allocator.cpp).
+void KeepFrameMemory();
 
 // The application the commands act on: the first one constructed.
 extern Application* CurrentApplication;

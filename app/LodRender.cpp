@@ -6,8 +6,11 @@
 // and the cache lacks is built in that frame while the frame's budget lasts;
 // until it is, its parent stands in, so a frame never waits for detail.
 //
-// Preparing (once per change of the terrain) builds the chunk tree and the
-// root chunk; everything else is built on demand.
+// The chunk tree (seconds at 4097) is built on a worker thread whenever the
+// terrain changed; until it arrives the frame draws the quadtree, and then
+// the root chunk, the rest on demand. Where the context lacks
+// glMultiDrawElementsBaseVertex the chunks are drawn one call each, the
+// vertex pointers moved to each one's slot: the same pixels, more calls.
 #define GL_GLEXT_PROTOTYPES
 #include "app/Application.h"
 
@@ -31,9 +34,9 @@ static void UploadChunk(LodMesh& lod, const Terrain& terrain, int node, int slot
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
+// Once the tree of this terrain has arrived: the buffers and the root chunk.
 static void PrepareLod(LodMesh& lod, const Terrain& terrain)
 {
-    BuildChunkTree(terrain, lod.tree);
     if (lod.indexBuffer == 0) {
         std::vector<unsigned short> indices;
         ChunkIndices(indices);
@@ -60,6 +63,55 @@ static void PrepareLod(LodMesh& lod, const Terrain& terrain)
     lod.revision = terrain.revision;
 }
 
+// Whether the chunks of the terrain as it is now can be drawn: starts
+// building its tree when it changed, and takes the tree once built.
+static bool LodReady(LodMesh& lod, const Terrain& terrain)
+{
+    if (lod.prepared && lod.revision == terrain.revision)
+        return true;
+    if (!lod.builder.Building(terrain.revision))
+        lod.builder.Start(terrain, terrain.revision);
+    if (!lod.builder.Take(lod.tree))
+        return false;
+    PrepareLod(lod, terrain);
+    return true;
+}
+
+// The bound vertex buffer's vertices from byte `first` on.
+static void SetVertexPointers(size_t first)
+{
+    const GLsizei stride = sizeof(MeshVertex);
+    glNormalPointer(GL_FLOAT, stride, (const void*)(first + offsetof(MeshVertex, nx)));
+    glColorPointer(3, GL_FLOAT, stride, (const void*)(first + offsetof(MeshVertex, r)));
+    glVertexPointer(3, GL_FLOAT, stride, (const void*)(first + offsetof(MeshVertex, x)));
+}
+
+// Every chunk of the selection in one call, each from its slot's first vertex.
+static void DrawChunksBaseVertex(LodMesh& lod)
+{
+    lod.counts.clear();
+    lod.offsets.clear();
+    lod.baseVertex.clear();
+    for (int node : lod.selection.draw) {
+        lod.counts.push_back(lod.indexCount);
+        lod.offsets.push_back(nullptr);
+        lod.baseVertex.push_back(lod.cache.nodeSlot[(size_t)node] * kChunkVertices);
+    }
+    SetVertexPointers(0);
+    glMultiDrawElementsBaseVertex(GL_TRIANGLE_STRIP, lod.counts.data(), GL_UNSIGNED_SHORT,
+                                  lod.offsets.data(), (GLsizei)lod.counts.size(), lod.baseVertex.data());
+}
+
+// The same with OpenGL 1.5 alone: a call per chunk, the pointers at its slot.
+static void DrawChunksOneByOne(const LodMesh& lod)
+{
+    const size_t slotBytes = (size_t)kChunkVertices * sizeof(MeshVertex);
+    for (int node : lod.selection.draw) {
+        SetVertexPointers((size_t)lod.cache.nodeSlot[(size_t)node] * slotBytes);
+        glDrawElements(GL_TRIANGLE_STRIP, lod.indexCount, GL_UNSIGNED_SHORT, nullptr);
+    }
+}
+
 // Builds wanted chunks, coarsest first, until the budget is spent (at least
 // one a frame, so detail always arrives).
 static void BuildWanted(LodMesh& lod, const Terrain& terrain)
@@ -81,8 +133,18 @@ static void BuildWanted(LodMesh& lod, const Terrain& terrain)
 
 void Application::DrawLodTerrain()
 {
-    if (!lod.prepared || lod.revision != terrain.revision)
-        PrepareLod(lod, terrain);
+    lod.waiting = !LodReady(lod, terrain);
+    if (lod.waiting) {
+        // The tree is still being built: the quadtree stands in. The view
+        // wants the root chunk, which comes with the tree.
+        ReplayQuadMesh();
+        lod.selection.draw.clear();
+        lod.selection.wanted.assign(1, 0);
+        lod.built = 0;
+        lod.triangles = quadMesh.triangles;
+        lod.vertices = quadMesh.vertices;
+        return;
+    }
 
     float modelview[16], projection[16];
     GLint viewport[4];
@@ -94,25 +156,15 @@ void Application::DrawLodTerrain()
     lod.cache.Touch(lod.selection.draw);
     BuildWanted(lod, terrain);
 
-    lod.counts.clear();
-    lod.offsets.clear();
-    lod.baseVertex.clear();
-    for (int node : lod.selection.draw) {
-        lod.counts.push_back(lod.indexCount);
-        lod.offsets.push_back(nullptr);
-        lod.baseVertex.push_back(lod.cache.nodeSlot[(size_t)node] * kChunkVertices);
-    }
-    const GLsizei stride = sizeof(MeshVertex);
     glBindBuffer(GL_ARRAY_BUFFER, lod.vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, lod.indexBuffer);
-    glNormalPointer(GL_FLOAT, stride, (const void*)offsetof(MeshVertex, nx));
-    glColorPointer(3, GL_FLOAT, stride, (const void*)offsetof(MeshVertex, r));
-    glVertexPointer(3, GL_FLOAT, stride, (const void*)offsetof(MeshVertex, x));
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glEnableClientState(GL_VERTEX_ARRAY);
-    glMultiDrawElementsBaseVertex(GL_TRIANGLE_STRIP, lod.counts.data(), GL_UNSIGNED_SHORT,
-                                  lod.offsets.data(), (GLsizei)lod.counts.size(), lod.baseVertex.data());
+    if (gl.baseVertex)
+        DrawChunksBaseVertex(lod);
+    else
+        DrawChunksOneByOne(lod);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glDisableClientState(GL_NORMAL_ARRAY);

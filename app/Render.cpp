@@ -192,14 +192,19 @@ void Application::DrawTerrain()
         // goes as soon as the quadtree is drawn again.
         if (stripMesh.buffer != 0)
             Release(stripMesh);
-        if (IsStale(quadMesh, terrain))
-            PrepareQuadMesh(quadMesh, terrain);
-        ReplayBuffer(quadMesh, GL_TRIANGLE_FAN);
+        ReplayQuadMesh();
         terrain.CountQuadFrame(quadMesh.vertices, quadMesh.triangles);
     } else {
         ReplayBuffer(stripMesh, GL_TRIANGLE_STRIP);
         polyCount = stripMesh.triangles;
     }
+}
+
+void Application::ReplayQuadMesh()
+{
+    if (IsStale(quadMesh, terrain))
+        PrepareQuadMesh(quadMesh, terrain);
+    ReplayBuffer(quadMesh, GL_TRIANGLE_FAN);
 }
 
 void Application::DrawNormalsOverlay()

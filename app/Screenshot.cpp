@@ -23,22 +23,29 @@ static std::string FreeScreenshotName()
     }
 }
 
-// The picture in the buffer this frame is drawn into, bottom row first. That
-// is SDL's own framebuffer object, copied to the window's back buffer only
-// at the swap; the window's buffers (GL_FRONT, GL_BACK) cannot even be named
-// while it is bound. Every read setting touched is put back.
-static void ReadDrawnFrame(unsigned char* rgb)
+// The picture in the buffer this frame is drawn into, bottom row first. With
+// framebuffer objects that is SDL's own, copied to the window's back buffer
+// only at the swap; the window's buffers (GL_FRONT, GL_BACK) cannot even be
+// named while it is bound. Without them the read buffer is already the one
+// drawn into (the back buffer). Every read setting touched is put back.
+static void ReadDrawnFrame(unsigned char* rgb, bool framebuffers)
 {
-    GLint drawFramebuffer, readFramebuffer, alignment;
+    GLint alignment;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (!framebuffers) {
+        glReadPixels(0, 0, kWindowWidth, kWindowHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+        glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+        return;
+    }
+    GLint drawFramebuffer, readFramebuffer;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
-    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)drawFramebuffer);
     GLint drawBuffer, readBuffer;
     glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
     glGetIntegerv(GL_READ_BUFFER, &readBuffer);
     glReadBuffer((GLenum)drawBuffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, kWindowWidth, kWindowHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb);
     glPixelStorei(GL_PACK_ALIGNMENT, alignment);
     glReadBuffer((GLenum)readBuffer);
@@ -48,7 +55,7 @@ static void ReadDrawnFrame(unsigned char* rgb)
 void Application::SaveScreenshots()
 {
     static unsigned char rgb[kWindowWidth * kWindowHeight * 3];
-    ReadDrawnFrame(rgb);
+    ReadDrawnFrame(rgb, gl.framebuffers);
 
     std::string png, reason = "the PNG encoder failed";
     const bool encoded = EncodePng(rgb, kWindowWidth, kWindowHeight, 3, 8, true, png);

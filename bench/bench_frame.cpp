@@ -28,7 +28,8 @@
 //   BM_LodSelect/N         choosing the chunks alone (SelectChunks), start-up view
 //
 // All draw the same terrain (a fixed seed, activated over the whole grid)
-// from the start-up camera, with the allocator's thresholds fixed (see BenchApp). Every iteration ends with glFinish, so the
+// from the start-up camera, with the viewer's allocator settings
+// (KeepFrameMemory). Every iteration ends with glFinish, so the
 // drawing is timed, not queued. scripts/bench prints the ratios.
 #define GL_GLEXT_PROTOTYPES
 #include "bench/ResidentMemory.h"
@@ -43,7 +44,6 @@
 #include <GL/glu.h>
 #include <cstdio>
 #include <cstdlib>
-#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -52,13 +52,7 @@ static Application& BenchApp()
     static Application* app = nullptr;
     if (app)
         return *app;
-    // glibc adapts when it hands large blocks back to the kernel to what the
-    // process freed before; the driver's per-frame buffers then cost page
-    // faults and zeroing (up to 12 ms a strip frame) in some benchmarks and
-    // not in others, depending on their order. Fixed thresholds give every
-    // benchmark the same allocator.
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    KeepFrameMemory(); // as the viewer's main does, first
     app = new Application(); // leaked: the registry is process-wide
     if (!app->InitGraphics()) {
         fprintf(stderr, "no window: %s (set DISPLAY to a running X server)\n", SDL_GetError());
@@ -356,14 +350,15 @@ static void PlaceLodView(Application& app, int view)
     app.camera.pitch = v[4];
 }
 
-// Frames until the view asks for nothing more, so a benchmark times the
-// steady frame and not the building.
+// Frames until the chunk tree has arrived and the view asks for nothing
+// more, so a benchmark times the steady frame and not the building.
 static void SettleLod(Application& app)
 {
     for (int i = 0; i < 1000; i++) {
         app.RenderFrame();
-        if (app.lod.selection.wanted.empty())
+        if (!app.lod.waiting && app.lod.selection.wanted.empty())
             break;
+        app.lod.builder.Wait();
     }
     glFinish();
 }

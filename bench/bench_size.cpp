@@ -73,7 +73,8 @@ void BM_ImportSrtm(benchmark::State& state)
 void BM_Viewer4097(benchmark::State& state)
 {
     struct Figures { double startMB, residentMB, quadTriangles, stripPrepareS, stripExtraMB, stripKeptMB; };
-    static Application* app = new Application(); // leaked: the registry is process-wide
+    // Leaked: the registry is process-wide. The allocator set first, as the viewer's main does.
+    static Application* app = (KeepFrameMemory(), new Application());
     static Figures f = {};
     if (!app->screen && !app->InitGraphics()) {
         state.SkipWithError("no window (no display?)");

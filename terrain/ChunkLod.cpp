@@ -28,11 +28,11 @@ static int Log2(int n)
 // to its upper-right (column 1, row 0). A cell that reaches past the data
 // ends at the data's edge, as MeshVertexAt draws it; one wholly past it has
 // no area.
-static float BlockError(const Terrain& t, int row0, int col0, int stride, int step)
+static float BlockError(const ChunkHeights& g, int row0, int col0, int stride, int step)
 {
     if (stride == 1)
         return 0.0f;
-    const int lastRow = t.dataRows - 1, lastCol = t.dataColumns - 1;
+    const int lastRow = g.dataRows - 1, lastCol = g.dataColumns - 1;
     float worst = 0.0f;
     for (int cr = 0; cr < kChunkCells; cr++) {
         const int r0 = row0 + cr * stride;
@@ -46,17 +46,18 @@ static float BlockError(const Terrain& t, int row0, int col0, int stride, int st
                 break;
             const int c1 = std::min(c0 + stride, lastCol);
             const float invU = 1.0f / (float)(c1 - c0);
-            const float h00 = t.At(r0, c0).height, h01 = t.At(r0, c1).height;
-            const float h10 = t.At(r1, c0).height;
-            const float h11 = t.At(r1, c1).height;
+            const float h00 = g.At(r0, c0), h01 = g.At(r0, c1);
+            const float h10 = g.At(r1, c0);
+            const float h11 = g.At(r1, c1);
             for (int i = 0; i <= r1 - r0; i += step) {
                 const float v = i * invV;
+                const float* row = g.heights + (size_t)(r0 + i) * g.size + c0;
                 for (int j = 0; j <= c1 - c0; j += step) {
                     const float u = j * invU;
                     const float mesh = u + v <= 1.0f
                                            ? h00 + u * (h01 - h00) + v * (h10 - h00)
                                            : h11 + (1.0f - u) * (h10 - h11) + (1.0f - v) * (h01 - h11);
-                    const float d = std::fabs(t.At(r0 + i, c0 + j).height - mesh);
+                    const float d = std::fabs(row[j] - mesh);
                     worst = d > worst ? d : worst;
                 }
             }
@@ -65,12 +66,31 @@ static float BlockError(const Terrain& t, int row0, int col0, int stride, int st
     return worst;
 }
 
+void TerrainHeights(const Terrain& terrain, std::vector<float>& out)
+{
+    out.resize(terrain.grid.size());
+    for (size_t i = 0; i < out.size(); i++)
+        out[i] = terrain.grid[i].height;
+}
+
 void BuildChunkTree(const Terrain& terrain, ChunkTree& tree)
 {
-    const int cells = terrain.size - 1;
-    tree.gridSize = terrain.size;
+    std::vector<float> heights;
+    TerrainHeights(terrain, heights);
+    BuildChunkTree(ChunkHeightsOf(terrain, heights), tree, nullptr);
+}
+
+ChunkHeights ChunkHeightsOf(const Terrain& terrain, const std::vector<float>& heights)
+{
+    return ChunkHeights{heights.data(), terrain.size, terrain.dataRows, terrain.dataColumns, terrain.spacing};
+}
+
+bool BuildChunkTree(const ChunkHeights& grid, ChunkTree& tree, const std::atomic<bool>* cancel)
+{
+    const int cells = grid.size - 1;
+    tree.gridSize = grid.size;
     tree.levels = Log2(cells / kChunkCells) + 1;
-    tree.spacing = terrain.spacing;
+    tree.spacing = grid.spacing;
     tree.nodes.assign((size_t)ChunkLevelStart(tree.levels), ChunkNode{0, 0, 0, 0});
     tree.levelError.assign((size_t)tree.levels, 0.0f);
 
@@ -79,12 +99,12 @@ void BuildChunkTree(const Terrain& terrain, ChunkTree& tree)
     for (int br = 0; br < leafSide; br++)
         for (int bc = 0; bc < leafSide; bc++) {
             // The samples as drawn: past the data, its edge.
-            const int lastRow = terrain.dataRows - 1, lastCol = terrain.dataColumns - 1;
-            float lo = terrain.At(std::min(br * kChunkCells, lastRow), std::min(bc * kChunkCells, lastCol)).height;
+            const int lastRow = grid.dataRows - 1, lastCol = grid.dataColumns - 1;
+            float lo = grid.At(std::min(br * kChunkCells, lastRow), std::min(bc * kChunkCells, lastCol));
             float hi = lo;
             for (int r = br * kChunkCells; r <= (br + 1) * kChunkCells; r++)
                 for (int c = bc * kChunkCells; c <= (bc + 1) * kChunkCells; c++) {
-                    const float h = terrain.At(std::min(r, lastRow), std::min(c, lastCol)).height;
+                    const float h = grid.At(std::min(r, lastRow), std::min(c, lastCol));
                     lo = h < lo ? h : lo;
                     hi = h > hi ? h : hi;
                 }
@@ -95,7 +115,9 @@ void BuildChunkTree(const Terrain& terrain, ChunkTree& tree)
     for (int level = leaf - 1; level >= 0; level--) {
         const int side = 1 << level;
         const int stride = ChunkStride(tree, level);
-        for (int br = 0; br < side; br++)
+        for (int br = 0; br < side; br++) {
+            if (cancel && cancel->load(std::memory_order_relaxed))
+                return false;
             for (int bc = 0; bc < side; bc++) {
                 ChunkNode& n = tree.nodes[(size_t)ChunkNodeIndex(level, br, bc)];
                 n.minY = 1e30f;
@@ -110,14 +132,16 @@ void BuildChunkTree(const Terrain& terrain, ChunkTree& tree)
                 // children's errors plus the difference at their vertices
                 // costs a third of it but came out three times the exact
                 // error, and as many more chunks drawn.
-                n.error = BlockError(terrain, br * kChunkCells * stride, bc * kChunkCells * stride, stride, 1);
+                n.error = BlockError(grid, br * kChunkCells * stride, bc * kChunkCells * stride, stride, 1);
                 tree.levelError[(size_t)level] = std::max(tree.levelError[(size_t)level], n.error);
             }
+        }
     }
     // The skirts hang at most 2 * error below the block's lowest sample
     // (SkirtBottoms), and the margin more.
     for (ChunkNode& n : tree.nodes)
         n.skirt = 2.0f * n.error + SkirtMargin(tree, n);
+    return true;
 }
 
 namespace {

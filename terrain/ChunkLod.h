@@ -22,6 +22,7 @@
 
 #include "terrain/Terrain.h"
 
+#include <atomic>
 #include <vector>
 
 const int kChunkCells = 8;                           // cells per chunk side
@@ -62,6 +63,22 @@ inline int ChunkStride(const ChunkTree& tree, int level) { return 1 << (tree.lev
 // Heights range, error and skirt depth of every chunk. The terrain's side
 // less one must be a power of two of at least kChunkCells. O(size^2 * levels).
 void BuildChunkTree(const Terrain& terrain, ChunkTree& tree);
+
+// The grid's heights alone, as a worker thread builds the tree from a copy:
+// size x size, row by row, and the data's extent (past it, its edge is drawn).
+struct ChunkHeights {
+    const float* heights;
+    int size, dataRows, dataColumns;
+    float spacing;
+    float At(int row, int col) const { return heights[(size_t)row * size + col]; }
+};
+// The same tree from the heights alone: false, with the tree unfinished, once
+// *cancel is set (checked between rows of chunks).
+bool BuildChunkTree(const ChunkHeights& grid, ChunkTree& tree, const std::atomic<bool>* cancel);
+// The grid's heights, row by row, into out (resized).
+void TerrainHeights(const Terrain& terrain, std::vector<float>& out);
+// The terrain's extent around its heights copied into `heights`.
+ChunkHeights ChunkHeightsOf(const Terrain& terrain, const std::vector<float>& heights);
 
 // Writes kChunkVertices vertices of the node: its kChunkSide^2 samples row
 // by row (MeshVertexAt: past the data, its edge), then the skirt bottoms of

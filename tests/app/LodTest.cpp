@@ -40,6 +40,16 @@ std::vector<unsigned char> FrontRgb()
     return rgb;
 }
 
+std::vector<unsigned char> QuadFrame(Application& app)
+{
+    *app.lodMode = 0;
+    app.drawQuad = true;
+    app.UpdateMovement();
+    app.RenderFrame();
+    app.drawQuad = false;
+    return FrontRgb();
+}
+
 std::vector<unsigned char> StripFrame(Application& app)
 {
     *app.lodMode = 0;
@@ -48,7 +58,8 @@ std::vector<unsigned char> StripFrame(Application& app)
     return FrontRgb();
 }
 
-// Frames until every chunk the view asks for is built; the last one's picture.
+// Frames until the chunk tree has arrived and every chunk the view asks for
+// is built; the last one's picture.
 std::vector<unsigned char> LodFrame(Application& app, float pixelError)
 {
     *app.lodMode = 1;
@@ -56,8 +67,9 @@ std::vector<unsigned char> LodFrame(Application& app, float pixelError)
     for (int i = 0; i < 100; i++) {
         app.UpdateMovement();
         app.RenderFrame();
-        if (app.lod.selection.wanted.empty())
+        if (!app.lod.waiting && app.lod.selection.wanted.empty())
             break;
+        app.lod.builder.Wait();
     }
     EXPECT_TRUE(app.lod.selection.wanted.empty());
     return FrontRgb();
@@ -179,6 +191,87 @@ TEST(Lod, PolyCountShowsTheLastFrame)
     StripFrame(app);
     EXPECT_EQ(Execute(app, "polyCount"), "Polys: 525312");
     EXPECT_EQ(app.TrianglesLastFrame(), 525312);
+}
+
+// While the chunk tree is being built (its builder held back) every frame
+// is drawn, with the quadtree; the chunks follow once it has arrived.
+TEST(Lod, FramesGoOnWhileTheTreeIsBuilt)
+{
+    Application& app = RoughApp();
+    app.PlaceCameraAboveCentre();
+    const std::vector<unsigned char> quad = QuadFrame(app);
+    app.lod.builder.hold = true;
+    *app.lodMode = 1;
+    for (int i = 0; i < 3; i++) {
+        app.RenderFrame();
+        EXPECT_TRUE(app.lod.waiting) << "frame " << i;
+        EXPECT_EQ(app.lod.triangles, app.quadMesh.triangles) << "frame " << i;
+        EXPECT_TRUE(FrontRgb() == quad) << "frame " << i << " is not the quadtree's picture";
+    }
+    app.lod.builder.hold = false;
+    LodFrame(app, 1.0f);
+    EXPECT_FALSE(app.lod.waiting);
+    EXPECT_EQ(app.lod.revision, app.terrain.revision);
+    EXPECT_EQ(app.lod.triangles, (int)app.lod.selection.draw.size() * ChunkTriangles());
+}
+
+// A terrain replaced while its tree is still being built, in place or taken
+// whole: the frames never use that tree, and the one drawn at last is the
+// new terrain's, exactly as built on the spot.
+TEST(Lod, NeverDrawsTheTreeOfAReplacedTerrain)
+{
+    struct Row { const char* how; int size; };
+    const Row rows[] = {{"generated in place", 513}, {"taken whole", 257}};
+    for (const Row& r : rows) {
+        Application& app = RoughApp();
+        app.PlaceCameraAboveCentre();
+        app.lod.builder.hold = true;
+        *app.lodMode = 1;
+        app.RenderFrame(); // starts the held build of the rough terrain
+        ASSERT_TRUE(app.lod.waiting) << r.how;
+        if (r.size == app.terrain.size) {
+            app.terrain.GenerateFromSeed(99u, 0.0f, 100.0f, 2.5f);
+        } else {
+            Terrain next(r.size);
+            next.GenerateFromSeed(99u, 0.0f, 100.0f, 2.5f);
+            app.terrain.TakeTerrain(next);
+        }
+        app.RenderFrame();
+        EXPECT_TRUE(app.lod.waiting) << r.how;
+        app.lod.builder.hold = false;
+        LodFrame(app, 1.0f);
+        ChunkTree want;
+        BuildChunkTree(app.terrain, want);
+        ASSERT_EQ(app.lod.tree.nodes.size(), want.nodes.size()) << r.how;
+        EXPECT_EQ(app.lod.tree.gridSize, r.size) << r.how;
+        for (size_t i = 0; i < want.nodes.size(); i++)
+            ASSERT_EQ(app.lod.tree.nodes[i].error, want.nodes[i].error) << r.how << ", node " << i;
+    }
+}
+
+// Without glMultiDrawElementsBaseVertex the chunks are drawn one call each:
+// the same pixels, from each of the three views.
+TEST(Lod, SamePixelsWithoutBaseVertex)
+{
+    Application& app = RoughApp();
+    const Camera views[] = {
+        Camera{0.0f, -30.0f, 0.0f, 0.0f, 0.0f, 1}, // above the centre
+        Camera{45.0f, -25.0f, -220.0f, 140.0f, -220.0f, 1},
+        Camera{170.0f, -10.0f, 200.0f, 60.0f, -60.0f, 1},
+    };
+    ASSERT_TRUE(app.gl.baseVertex) << "this context should have base-vertex draws";
+    for (int v = 0; v < 3; v++) {
+        app.camera = views[v];
+        if (v == 0)
+            app.PlaceCameraAboveCentre();
+        app.gl.baseVertex = true;
+        const std::vector<unsigned char> normal = LodFrame(app, 1.0f);
+        app.gl.baseVertex = false;
+        const std::vector<unsigned char> fallback = LodFrame(app, 1.0f);
+        app.gl.baseVertex = true;
+        EXPECT_GT(app.lod.selection.draw.size(), 10u) << "view " << v;
+        EXPECT_TRUE(normal == fallback) << "view " << v << " differs";
+    }
 }
 
 TEST(Lod, NamesRegisteredLastInOrder)

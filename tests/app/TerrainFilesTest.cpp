@@ -256,6 +256,31 @@ TEST_F(TerrainFiles, ScreenshotIsTheNextFrame)
     EXPECT_EQ(DirectoryNames().size(), 4u);
 }
 
+// Without framebuffer objects the picture is read from the read buffer as it
+// stands: still the frame as shown.
+TEST_F(TerrainFiles, ScreenshotWithoutFramebufferCalls)
+{
+    app.camera = Camera{0, -30, 0, app.camera.y + 50.0f, 0, 1};
+    ASSERT_TRUE(app.gl.framebuffers) << "this context should have framebuffer objects";
+    app.gl.framebuffers = false;
+    Execute(app, "screenshot fallback.png");
+    Frame();
+    app.gl.framebuffers = true;
+    const std::vector<unsigned char> shown = ShownPicture();
+    TestImage image;
+    ASSERT_TRUE(ReadPng("fallback.png", image));
+    ASSERT_EQ(image.samples.size(), shown.size());
+    int differ = 0, lit = 0;
+    for (int y = 0; y < 768; y++)
+        for (int i = 0; i < 1024 * 3; i++) {
+            const unsigned char want = shown[(767 - y) * 1024 * 3 + i]; // top row first in the file
+            differ += image.samples[y * 1024 * 3 + i] != want;
+            lit += want != 0;
+        }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(lit, 1024 * 768 * 3 / 4);
+}
+
 TEST_F(TerrainFiles, ScreenshotErrorsLeaveNoFile)
 {
     Execute(app, "screenshot shot.jpg");

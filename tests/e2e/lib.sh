@@ -12,8 +12,9 @@
 #
 #   start_xvfb                 private X server (extra options in XVFB_ARGS); sets DISPLAY
 #   start_app                  the program in $WORK; sets APP_PID, START_NS
-#   wait_window                waits for the window, focuses it, tilts the view
-#                              30 degrees down, pointer back to the centre
+#   wait_window [level]        waits for the window, focuses it, tilts the view
+#                              30 degrees down (not with "level"), pointer
+#                              back to the centre
 #   wait_terrain               screenshots until the first frame shows; sets TERRAIN_MS
 #   type_text TEXT             types TEXT in chunks of 20 characters
 #   press KEY...               xdotool key names (grave, Return, Escape, shift+Up)
@@ -110,7 +111,7 @@ wait_window() {
     # tilt it 30 degrees down, so the ground fills the lower half of the
     # window whatever the shape of the terrain around the camera.
     xdotool windowfocus --sync "$WIN"
-    xdotool mousemove --window "$WIN" 512 684
+    [ "${1:-}" = level ] || xdotool mousemove --window "$WIN" 512 684
     xdotool mousemove --window "$WIN" 512 384
     sleep 0.3
 }

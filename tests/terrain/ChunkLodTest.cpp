@@ -2,6 +2,7 @@
 // errors and meshes, the selection's error rule and culling, the parent drawn
 // while children are missing, and the cache's bound.
 #include "terrain/ChunkLod.h"
+#include "terrain/ChunkTreeBuilder.h"
 #include "tests/terrain/TerrainTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -351,4 +352,53 @@ TEST(ChunkLod, CacheStaysWithinItsBound)
     }
     EXPECT_TRUE(cache.built[0]);
     EXPECT_GE(deepest, f.tree.levels - 2);
+}
+
+namespace {
+
+void ExpectSameTree(const ChunkTree& a, const ChunkTree& b)
+{
+    ASSERT_EQ(a.nodes.size(), b.nodes.size());
+    EXPECT_EQ(a.levels, b.levels);
+    EXPECT_EQ(a.spacing, b.spacing);
+    for (size_t i = 0; i < a.nodes.size(); i++) {
+        ASSERT_EQ(a.nodes[i].error, b.nodes[i].error) << "node " << i;
+        ASSERT_EQ(a.nodes[i].minY, b.nodes[i].minY) << "node " << i;
+        ASSERT_EQ(a.nodes[i].maxY, b.nodes[i].maxY) << "node " << i;
+        ASSERT_EQ(a.nodes[i].skirt, b.nodes[i].skirt) << "node " << i;
+    }
+}
+
+} // namespace
+
+// The worker builds from its own copy of the heights: a terrain changed (or
+// started again) while a build waits hands out only the tree of the terrain
+// as it was at the last Start, whole, once; and nothing before it finished.
+TEST(ChunkLod, BuilderHandsOverOnlyTheLatestTree)
+{
+    auto t = Rough(7);
+    ChunkTree first, second;
+    BuildChunkTree(*t, first);
+    ChunkTreeBuilder builder;
+    builder.hold = true;
+    builder.Start(*t, 1);
+    ChunkTree taken;
+    EXPECT_FALSE(builder.Take(taken)) << "handed out while held";
+    EXPECT_TRUE(builder.Building(1));
+
+    t->GenerateFromSeed(8, 0.0f, 100.0f, 2.0f); // in place, under the held build
+    BuildChunkTree(*t, second);
+    builder.Start(*t, 2);
+    EXPECT_FALSE(builder.Building(1));
+    builder.hold = false;
+    builder.Wait();
+    ASSERT_TRUE(builder.Take(taken));
+    ExpectSameTree(taken, second);
+    EXPECT_FALSE(builder.Take(taken)) << "handed out twice";
+    EXPECT_FALSE(builder.Building(2));
+
+    builder.Start(*t, 3);
+    builder.Cancel(); // and the destructor after a finished build
+    EXPECT_FALSE(builder.Take(taken));
+    ASSERT_NE(first.nodes[0].error, second.nodes[0].error) << "the two terrains must differ";
 }

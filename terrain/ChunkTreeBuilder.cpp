@@ -1,0 +1,66 @@
+// ChunkTreeBuilder: one worker thread per build, joined before the next
+// starts. See ChunkTreeBuilder.h.
+#include "terrain/ChunkTreeBuilder.h"
+
+#include <chrono>
+#include <utility>
+
+void ChunkTreeBuilder::Start(const Terrain& terrain, unsigned int revision)
+{
+    Cancel();
+    // The copy is the price of never sharing the grid with the worker: the
+    // console may regenerate or replace the terrain in place at any frame.
+    // Its memory is kept for the next build (64 MB at 4097): taken fresh
+    // from the kernel, its pages would cost the frame ten times the copy.
+    TerrainHeights(terrain, heights);
+    grid = ChunkHeightsOf(terrain, heights);
+    finished = false;
+    cancel = false;
+    started = true;
+    startedRevision = revision;
+    worker = std::thread(&ChunkTreeBuilder::Run, this);
+}
+
+void ChunkTreeBuilder::Run()
+{
+    while (hold && !cancel)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ChunkTree tree;
+    if (cancel || !BuildChunkTree(grid, tree, &cancel))
+        return;
+    std::lock_guard<std::mutex> lock(mutex);
+    result = std::move(tree);
+    finished = true;
+}
+
+bool ChunkTreeBuilder::Take(ChunkTree& tree)
+{
+    if (!started)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!finished)
+            return false;
+        tree = std::move(result);
+        finished = false;
+    }
+    if (worker.joinable())
+        worker.join(); // it ends right after handing over
+    started = false;
+    return true;
+}
+
+void ChunkTreeBuilder::Wait()
+{
+    if (worker.joinable())
+        worker.join();
+}
+
+void ChunkTreeBuilder::Cancel()
+{
+    cancel = true;
+    if (worker.joinable())
+        worker.join();
+    started = false;
+    finished = false;
+}

@@ -1,0 +1,55 @@
+// ChunkTreeBuilder: the chunk tree of a terrain built on a worker thread, so
+// that the frames go on while it is built (1.6 to 2.5 s at 4097).
+//
+// The worker reads only its own copy of the heights, taken by Start on the
+// calling thread, and writes only a tree of its own; the caller receives the
+// tree whole, from Take, and never sees one half-built. Start again (the
+// terrain changed) cancels the build under way and its tree is never handed
+// out.
+#pragma once
+
+#include "terrain/ChunkLod.h"
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class ChunkTreeBuilder {
+public:
+    ChunkTreeBuilder() = default;
+    ChunkTreeBuilder(const ChunkTreeBuilder&) = delete;
+    ChunkTreeBuilder& operator=(const ChunkTreeBuilder&) = delete;
+    ~ChunkTreeBuilder() { Cancel(); }
+
+    // Starts building the tree of the terrain as it is now, known by
+    // `revision` (Terrain::revision); a build under way is cancelled first.
+    void Start(const Terrain& terrain, unsigned int revision);
+    // Whether a build was started for `revision` and its tree not yet taken.
+    bool Building(unsigned int revision) const { return started && startedRevision == revision; }
+    // When the started build has finished: its tree swapped into `tree`,
+    // true. False while it runs (or when none was started).
+    bool Take(ChunkTree& tree);
+    // Blocks until the started build has finished (tests and benchmarks
+    // that want the steady frame); `hold` must be clear.
+    void Wait();
+    // Stops the build under way and waits for the worker to end.
+    void Cancel();
+
+    // Test hook: while set, the worker waits before building, so that a test
+    // can draw frames with the tree still missing.
+    std::atomic<bool> hold{false};
+
+private:
+    void Run();
+
+    std::thread worker;
+    std::atomic<bool> cancel{false};
+    std::mutex mutex;   // guards finished and result
+    bool finished = false;
+    ChunkTree result;
+    std::vector<float> heights; // the worker's copy: size x size, row by row
+    ChunkHeights grid = {};       // the copy with the terrain's extent
+    bool started = false;
+    unsigned int startedRevision = 0;
+};
