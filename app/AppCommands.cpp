@@ -3,6 +3,7 @@
 // view registered after every other: "terrain.lod", "terrain.pixelError",
 // "camera.setPos", "hud.fps".
 #include "app/Application.h"
+#include "cvars/Numbers.h"
 
 #include <cmath>
 #include <cstdio>
@@ -115,18 +116,6 @@ bool CameraPosCommand(std::vector<std::string>*)
     return true;
 }
 
-// The whole word as a finite number, or false.
-static bool ParseNumber(const std::string& word, float& value)
-{
-    const char* text = word.c_str();
-    char* end = nullptr;
-    const double v = strtod(text, &end);
-    if (end == text || *end != '\0' || !std::isfinite(v) || std::fabs(v) > 3.0e38)
-        return false;
-    value = (float)v;
-    return true;
-}
-
 // X Y Z, optionally the yaw and then the pitch; every word is checked before
 // anything moves. The angles go through the mouse look's own clamp and wrap.
 bool CameraSetPosCommand(std::vector<std::string>* args)
@@ -138,7 +127,7 @@ bool CameraSetPosCommand(std::vector<std::string>* args)
     float v[5] = {0, 0, 0, 0, 0};
     bool ok = n >= 3 && n <= 5;
     for (size_t i = 0; ok && i < n; i++)
-        ok = ParseNumber((*args)[i], v[i]);
+        ok = ConsoleVars::ReadFloat((*args)[i], v[i]);
     if (!ok) {
         CurrentConsole->PrintError("Error: usage: camera.setPos X Y Z [YAW PITCH] (degrees)");
         return false;

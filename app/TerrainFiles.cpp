@@ -7,6 +7,7 @@
 // terrain/Import.h).
 #include "app/Application.h"
 
+#include "cvars/Numbers.h"
 #include "cvars/SafeFile.h"
 #include "terrain/Export.h"
 #include "terrain/Import.h"
@@ -30,6 +31,8 @@ void RegisterTerrainFileCommands()
     RegisterCVar<CommandFunction>("terrain.export", TerrainExportCommand,
                                   "Exports the terrain: FILE.png (16-bit heightmap), FILE.r16 (raw), FILE.obj (mesh)");
     RegisterCVar<CommandFunction>("screenshot", ScreenshotCommand, "Saves the next frame as a PNG image");
+    DropConsole::MarkFileCommand("terrain.export");
+    DropConsole::MarkFileCommand("screenshot");
 }
 
 bool HasExtension(const std::string& name, const char* extension)
@@ -38,20 +41,9 @@ bool HasExtension(const std::string& name, const char* extension)
     return name.size() >= length && strcasecmp(name.c_str() + name.size() - length, extension) == 0;
 }
 
-// The reason comes from errno where the failing call set it; a directory is
-// found before anything is tried and sets none.
 bool SaveWholeFile(const std::string& path, const std::string& contents, std::string& reason)
 {
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        reason = strerror(EISDIR);
-        return false;
-    }
-    errno = 0;
-    if (ConsoleVars::ReplaceFileContents(path, contents) == ConsoleVars::SaveOk)
-        return true;
-    reason = errno != 0 ? strerror(errno) : "the file could not be written";
-    return false;
+    return ConsoleVars::ReplaceFileContents(path, contents, reason);
 }
 
 static std::string FirstWord(std::vector<std::string>* args)
@@ -235,18 +227,18 @@ void RegisterTerrainImportNames()
     RegisterCVar<CommandFunction>(
         "terrain.import", TerrainImportCommand,
         "Loads a terrain from an elevation file: GeoTIFF, SRTM .hgt or .hgt.zip, Esri .asc, PNG, .r16, ...");
+    DropConsole::MarkFileCommand("terrain.import");
     if (app) {
         app->terrainSize = &size;
         app->verticalScale = &scale;
     }
 }
 
-// "N" as one of the sizes; 0 for anything else.
+// "N" as one of the sizes; 0 for anything else (4294967425 is no 129).
 static int SizeArgument(const std::string& word)
 {
-    char* end = nullptr;
-    const long n = strtol(word.c_str(), &end, 10);
-    return !word.empty() && *end == '\0' && IsGridSize((int)n) ? (int)n : 0;
+    int n = 0;
+    return ConsoleVars::ReadInt(word, n) && IsGridSize(n) ? n : 0;
 }
 
 // terrain.import FILE [N]: read into a new terrain; the one on screen, its

@@ -48,7 +48,7 @@ endif()
 
 install(TARGETS ${targets} EXPORT DropConsoleTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(FILES cvars/CVar.h cvars/Trie.h cvars/CVarFile.h
+install(FILES cvars/CVar.h cvars/Trie.h cvars/CVarFile.h cvars/Numbers.h
         DESTINATION ${DROPCONSOLE_INSTALL_INCLUDE_DIR}/cvars)
 install(FILES ${console_headers} DESTINATION ${DROPCONSOLE_INSTALL_INCLUDE_DIR}/console)
 

@@ -11,10 +11,7 @@
 
 std::string BindingsFileName(const DropConsole& console)
 {
-    const std::string& history = console.sHistoryFileName;
-    const size_t slash = history.rfind('/');
-    const std::string directory = slash == std::string::npos ? "" : history.substr(0, slash + 1);
-    return directory + ".console_binds";
+    return BesideHistory(console, ".console_binds");
 }
 
 bool SaveBindings(DropConsole& console)
@@ -38,6 +35,8 @@ bool SaveBindings(DropConsole& console)
 }
 
 // Lines other than bind lines are skipped: the file is ours, not a script.
+// Quoted COMMANDS stand between the first and the last quote as they were,
+// quotes inside included, as in the alias file.
 void LoadBindings(DropConsole& console)
 {
     console.bindings.loaded = true;
@@ -51,7 +50,12 @@ void LoadBindings(DropConsole& console)
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         DropConsole::Trim(line);
-        if (line.compare(0, 5, "bind ") == 0)
-            BindFromText(console, line.substr(5));
+        const size_t blank = line.find(' ', 5);
+        if (line.compare(0, 5, "bind ") != 0 || blank == std::string::npos)
+            continue;
+        std::string commands = line.substr(blank + 1);
+        if (commands.size() >= 2 && commands.front() == '"' && commands.back() == '"')
+            commands = commands.substr(1, commands.size() - 2);
+        BindFromText(console, line.substr(5, blank - 5), commands);
     }
 }

@@ -9,10 +9,9 @@
 
 class DropConsole;
 
-// "KEY COMMANDS" as the bind command takes it: one pair of quotes around
-// COMMANDS removed, empty COMMANDS unbinds. A bad key gives an Error line
-// and false.
-bool BindFromText(DropConsole& console, const std::string& text);
+// Binds the key named to commands as given (no quotes removed); blank
+// commands unbind. A bad key gives an Error line and false.
+bool BindFromText(DropConsole& console, const std::string& key, const std::string& commands);
 void UnbindAll(KeyBindings& bindings);
 // The program's defaults and nothing else.
 void ResetBindings(KeyBindings& bindings);

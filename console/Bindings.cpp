@@ -1,7 +1,6 @@
 // Key bindings: what a key press and release run, the held actions, and the
 // commands that change and show the bindings.
 //
-//   RunBoundCommands     a binding's text run as if typed (quietly)
 //   PlusWords            the '+' words of a binding's commands
 //   RegisterDefaultBind, BindKeyDown, BindKeyUp, ReleaseHeldKeys
 //   bind, unbind, unbindall, bind.reset, bindlist
@@ -9,6 +8,8 @@
 // Every command acts on CurrentConsole.
 #include "console/Bindings.h"
 
+#include "console/Builtins.h"
+#include "console/CommandQueue.h"
 #include "console/DropConsole.h"
 #include "console/BindFile.h"
 
@@ -17,17 +18,6 @@
 
 using ConsoleVars::CommandFunction;
 using ConsoleVars::RegisterCVar;
-
-// A key's commands as if typed: their output goes to the log, but a key
-// press is not typing, so neither the history nor the echo of the command
-// line gets a line.
-static void RunBoundCommands(DropConsole& console, const std::string& text)
-{
-    const bool outer = console.bRunningBinding;
-    console.bRunningBinding = true;
-    console.ExecuteText(text);
-    console.bRunningBinding = outer;
-}
 
 // The first word of each command when it starts with '+': the actions a
 // press begins.
@@ -74,7 +64,9 @@ bool DropConsole::BindKeyDown(int key)
         for (const std::string& word : words)
             bindings.held.push_back(HeldAction{key, word});
     bindings.down[key] = true;
-    RunBoundCommands(*this, commands);
+    // A key press is not typing: the commands' output goes to the log, but
+    // neither the history nor the echo of a command gets a line.
+    RunQuietly(*this, commands);
     return true;
 }
 
@@ -104,7 +96,7 @@ bool DropConsole::BindKeyUp(int key)
     // An action two keys hold ends with the second release.
     for (const std::string& word : ended)
         if (!HeldByAnyKey(held, word))
-            RunBoundCommands(*this, "-" + word.substr(1));
+            RunQuietly(*this, "-" + word.substr(1));
     return true;
 }
 
@@ -117,27 +109,10 @@ void DropConsole::ReleaseHeldKeys()
     bindings.held.clear();
     std::fill(std::begin(bindings.down), std::end(bindings.down), false);
     for (const std::string& word : ended)
-        RunBoundCommands(*this, "-" + word.substr(1));
+        RunQuietly(*this, "-" + word.substr(1));
 }
 
 // The commands ------------------------------------------------------------
-
-static DropConsole* Console()
-{
-    if (!CurrentConsole)
-        fputs("ERROR: console has not been initialized!\n", stderr);
-    return CurrentConsole;
-}
-
-// The arguments as one text: they were split at every blank, so joining them
-// with one blank gives the line back.
-static std::string Joined(const std::vector<std::string>& args, size_t from)
-{
-    std::string text;
-    for (size_t i = from; i < args.size(); i++)
-        text += (i > from ? " " : "") + args[i];
-    return text;
-}
 
 // The key a command names, or None after the Error line saying why.
 static int KeyArgument(DropConsole& console, const std::string& name)
@@ -154,25 +129,20 @@ static int KeyArgument(DropConsole& console, const std::string& name)
     return key;
 }
 
-bool BindFromText(DropConsole& console, const std::string& text)
+bool BindFromText(DropConsole& console, const std::string& key, const std::string& commands)
 {
-    const size_t blank = text.find(' ');
-    const int key = KeyArgument(console, text.substr(0, blank));
-    if (key == BindKey::NoKey)
+    const int code = KeyArgument(console, key);
+    if (code == BindKey::NoKey)
         return false;
-    std::string commands = blank == std::string::npos ? "" : text.substr(blank + 1);
-    DropConsole::Trim(commands);
-    if (commands.size() >= 2 && commands.front() == '"' && commands.back() == '"')
-        commands = commands.substr(1, commands.size() - 2);
-    if (commands.find_first_not_of(' ') == std::string::npos)
-        commands.clear(); // bind KEY "" unbinds
-    console.bindings.commands[key] = commands;
+    // bind KEY "" unbinds
+    console.bindings.commands[code] =
+        commands.find_first_not_of(' ') == std::string::npos ? std::string() : commands;
     return true;
 }
 
 static bool Bind(std::vector<std::string>* args)
 {
-    DropConsole* console = Console();
+    DropConsole* console = CommandConsole();
     if (!console)
         return false;
     if (!args || args->empty() || (*args)[0].empty()) {
@@ -191,7 +161,10 @@ static bool Bind(std::vector<std::string>* args)
             console->Printf("\"%s\" = \"%s\"", name.c_str(), commands.c_str());
         return true;
     }
-    if (!BindFromText(*console, Joined(*args, 0)))
+    // The same quote rule as alias: one pair around all of COMMANDS comes off.
+    std::string commands = JoinArgs(*args, 1);
+    DropConsole::Trim(commands);
+    if (!BindFromText(*console, (*args)[0], Unquoted(commands)))
         return false;
     SaveBindings(*console);
     return true;
@@ -199,7 +172,7 @@ static bool Bind(std::vector<std::string>* args)
 
 static bool Unbind(std::vector<std::string>* args)
 {
-    DropConsole* console = Console();
+    DropConsole* console = CommandConsole();
     if (!console)
         return false;
     if (!args || args->empty() || (*args)[0].empty()) {
@@ -222,7 +195,7 @@ void UnbindAll(KeyBindings& bindings)
 
 static bool UnbindAllCommand(std::vector<std::string>*)
 {
-    DropConsole* console = Console();
+    DropConsole* console = CommandConsole();
     if (!console)
         return false;
     UnbindAll(console->bindings);
@@ -239,7 +212,7 @@ void ResetBindings(KeyBindings& bindings)
 
 static bool BindReset(std::vector<std::string>*)
 {
-    DropConsole* console = Console();
+    DropConsole* console = CommandConsole();
     if (!console)
         return false;
     ResetBindings(console->bindings);
@@ -260,7 +233,7 @@ std::vector<int> BoundKeysByName(const KeyBindings& bindings)
 
 static bool BindList(std::vector<std::string>*)
 {
-    DropConsole* console = Console();
+    DropConsole* console = CommandConsole();
     if (!console)
         return false;
     for (int key : BoundKeysByName(console->bindings))

@@ -9,9 +9,11 @@
 // arguments.
 #include "console/Builtins.h"
 
+#include "console/CommandQueue.h"
 #include "console/DropConsole.h"
 #include "console/DropConsoleVersion.h"
 #include "cvars/CVarFile.h"
+#include "cvars/Numbers.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,8 +60,7 @@ void RegisterBuiltinCommands()
     RegisterCVar<CommandFunction>("wait", ConsoleWait, "wait [N] runs the rest of the line N frames later (default 1, at most 1000).");
 }
 
-// The console the commands act on, or null after telling the developer.
-static DropConsole* Console()
+DropConsole* CommandConsole()
 {
     if (!CurrentConsole)
         fputs("ERROR: console has not been initialized!\n", stderr);
@@ -81,7 +82,7 @@ static std::string FileArg(std::vector<std::string>* args)
 
 bool ConsoleVersion(std::vector<std::string>*)
 {
-    DropConsole* console = Console();
+    DropConsole* console = CommandConsole();
     if (!console)
         return false;
     console->Printf("Console v%d.%d.%d", DROPCONSOLE_VERSION_MAJOR, DROPCONSOLE_VERSION_MINOR,
@@ -91,7 +92,7 @@ bool ConsoleVersion(std::vector<std::string>*)
 
 bool ConsoleHelp(std::vector<std::string>* args)
 {
-    DropConsole* console = Console();
+    DropConsole* console = CommandConsole();
     if (!console)
         return false;
     return console->Help(args);
@@ -165,7 +166,7 @@ bool DropConsole::Help(std::vector<std::string>* args)
 
 bool ConsoleFind(std::vector<std::string>* args)
 {
-    DropConsole* console = Console();
+    DropConsole* console = CommandConsole();
     if (!console)
         return false;
     for (const std::string& text : Args(args)) {
@@ -182,7 +183,7 @@ bool ConsoleFind(std::vector<std::string>* args)
 // destructor writes the history and the settings.
 bool ConsoleExit(std::vector<std::string>*)
 {
-    if (!Console())
+    if (!CommandConsole())
         return false;
     std::exit(0);
 }
@@ -201,7 +202,7 @@ static void FileAndFilter(std::vector<std::string>* args, std::string& fileName,
 
 bool ConsoleSave(std::vector<std::string>* args)
 {
-    DropConsole* console = Console();
+    DropConsole* console = CommandConsole();
     if (!console)
         return false;
     std::string fileName;
@@ -220,7 +221,7 @@ bool ConsoleSave(std::vector<std::string>* args)
 // is not a failure of the command.
 bool ConsoleLoad(std::vector<std::string>* args)
 {
-    DropConsole* console = Console();
+    DropConsole* console = CommandConsole();
     if (!console)
         return false;
     std::string fileName;
@@ -238,13 +239,13 @@ bool ConsoleLoad(std::vector<std::string>* args)
 static bool WithFile(bool (DropConsole::*operation)(const std::string&),
                      std::vector<std::string>* args)
 {
-    DropConsole* console = Console();
+    DropConsole* console = CommandConsole();
     return console ? (console->*operation)(FileArg(args)) : false;
 }
 
 static bool Always(void (DropConsole::*operation)())
 {
-    DropConsole* console = Console();
+    DropConsole* console = CommandConsole();
     if (!console)
         return false;
     (console->*operation)();
@@ -258,7 +259,7 @@ bool ConsoleHistorySave(std::vector<std::string>* args) { return WithFile(&DropC
 // script stays.
 bool ConsoleHistoryClear(std::vector<std::string>*)
 {
-    DropConsole* console = Console();
+    DropConsole* console = CommandConsole();
     if (!console)
         return false;
     console->lines.clear();
@@ -290,7 +291,7 @@ std::string JoinArgs(const std::vector<std::string>& args, size_t first)
 // typed. Not through Printf: a long text is not cut.
 bool ConsoleEcho(std::vector<std::string>* args)
 {
-    DropConsole* console = Console();
+    DropConsole* console = CommandConsole();
     if (!console)
         return false;
     console->AddLine(JoinArgs(Args(args), 0), Log, true);
@@ -300,7 +301,7 @@ bool ConsoleEcho(std::vector<std::string>* args)
 // The sequence running the wait stops after it (see RunSequence).
 bool ConsoleWait(std::vector<std::string>* args)
 {
-    DropConsole* console = Console();
+    DropConsole* console = CommandConsole();
     if (!console)
         return false;
     const std::vector<std::string>& words = Args(args);
@@ -310,15 +311,12 @@ bool ConsoleWait(std::vector<std::string>* args)
         return false;
     }
     if (words.size() == 1) {
-        char* end = nullptr;
-        const long read = strtol(words[0].c_str(), &end, 10);
-        if (words[0].empty() || *end != '\0' || read < 0 || read > 1000) {
+        if (!ConsoleVars::ReadInt(words[0], frames) || frames < 0 || frames > 1000) {
             console->PrintError("wait: \"%s\" is not a number of frames from 0 to 1000 (usage: wait [N])",
                                 words[0].c_str());
             return false;
         }
-        frames = (int)read;
     }
-    console->nWaitFrames = frames;
+    HoldRunningSequence(*console, frames);
     return true;
 }

@@ -8,6 +8,11 @@
 
 void RegisterBuiltinCommands();
 
+// The console the built-in commands act on (CurrentConsole), or null after a
+// line to stderr telling the developer no console exists.
+class DropConsole;
+DropConsole* CommandConsole();
+
 bool ConsoleVersion(std::vector<std::string>* args);
 bool ConsoleHelp(std::vector<std::string>* args);
 bool ConsoleFind(std::vector<std::string>* args);
@@ -49,14 +54,20 @@ std::string JoinArgs(const std::vector<std::string>& args, size_t first);
 // The names added after the program's: console.notify.lines and .time,
 // bind, unbind, unbindall, bind.reset, bindlist, condump. Init registers
 // them once per process (Notify.cpp, Bindings.cpp, Condump.cpp).
-class DropConsole;
 void RegisterNotifySettings(DropConsole& console);
 void RegisterBindCommands();
 void RegisterCondump();
 // The notify lines over the scene; RenderConsole calls it while closed.
 void DrawNotifyLines(DropConsole& console);
+// The colour a line of this LineKind is drawn in, in the band and over the
+// scene (ConsoleRender.cpp).
+const ConsoleVars::GLColor& LineColor(const DropConsole& console, int kind);
 
 // Whether path names something that opens for reading and is not a directory
 // (a directory opens on this platform, but every read from it fails).
 // ConsoleFiles.cpp.
 bool CanReadFile(const std::string& path);
+// A file of the console's own (".console_binds", ".console_aliases") in the
+// directory of the history file.
+std::string BesideHistory(const DropConsole& console, const std::string& name);
+std::string AliasesFileName(const DropConsole& console);

@@ -4,7 +4,8 @@
 //                      candidate, or the grouped listing and the common prefix
 //   GroupCandidates    names collapsed into their groups, sorted
 //   PrintListing       candidates in columns, variables before commands
-//   CompleteFileName   file names after the commands that take one
+//   CompleteFileName   file names after the commands that take one, through folders
+//   MarkFileCommand    a program's command that takes a file
 #include "console/DropConsole.h"
 
 #include <algorithm>
@@ -143,15 +144,27 @@ static void PrintListing(DropConsole& console, const std::vector<CompletionEntry
 // ---------------------------------------------------------------------------
 // File-name completion
 
-static const char* const kFileCommands[] = {
-    "save", "load", "script.load", "script.save", "script.run",
-    "console.history.load", "console.history.save",
-    "console.settings.load", "console.settings.save",
-};
+// The commands whose first argument is a file name: the built-in file
+// commands, and those a program marks. Process-wide, as the names are.
+static std::vector<std::string>& FileCommands()
+{
+    static std::vector<std::string> commands = {
+        "save", "load", "script.load", "script.save", "script.run",
+        "console.history.load", "console.history.save",
+        "console.settings.load", "console.settings.save", "condump",
+    };
+    return commands;
+}
 
-// Where the partial file name starts when the line is one of the commands
-// above, a blank and the partial name (the command's first argument);
-// npos otherwise.
+void DropConsole::MarkFileCommand(const std::string& command)
+{
+    std::vector<std::string>& commands = FileCommands();
+    if (std::find(commands.begin(), commands.end(), command) == commands.end())
+        commands.push_back(command);
+}
+
+// Where the partial file name starts when the line is a file command, a
+// blank and the partial name (the command's first argument); npos otherwise.
 static size_t FileNameStart(const std::string& line)
 {
     const size_t start = line.find_first_not_of(' ');
@@ -160,33 +173,35 @@ static size_t FileNameStart(const std::string& line)
     const size_t blank = line.find(' ', start);
     if (blank == std::string::npos || line.find(' ', blank + 1) != std::string::npos)
         return std::string::npos;
-    const std::string command = line.substr(start, blank - start);
-    for (const char* name : kFileCommands) {
-        if (command == name)
-            return blank + 1;
-    }
-    return std::string::npos;
+    const std::vector<std::string>& commands = FileCommands();
+    if (std::find(commands.begin(), commands.end(), line.substr(start, blank - start)) == commands.end())
+        return std::string::npos;
+    return blank + 1;
 }
 
-// Files of the working directory whose names start with partial, sorted.
-// Hidden files only for a partial name that starts with '.'; directories and
+// The entries of the partial name's folder (the working directory when it
+// names none) that start with its last part, sorted, each as the partial
+// name would continue into it: a folder ends in '/', so that Tab goes on
+// inside it. Hidden entries only for a last part that starts with '.';
 // names with blanks are left out, as no command can take them.
 static std::vector<std::string> FilesStartingWith(const std::string& partial)
 {
     std::vector<std::string> names;
-    DIR* const dir = opendir(".");
+    const size_t slash = partial.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : partial.substr(0, slash + 1);
+    const std::string start = partial.substr(folder.size());
+    DIR* const dir = opendir(folder.empty() ? "." : folder.c_str());
     if (!dir)
         return names;
-    const bool hidden = !partial.empty() && partial[0] == '.';
+    const bool hidden = !start.empty() && start[0] == '.';
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if ((name[0] == '.' && !hidden) || name.compare(0, partial.size(), partial) != 0 ||
-            name.find(' ') != std::string::npos)
+        if ((name[0] == '.' && !hidden) || name == "." || name == ".." ||
+            name.compare(0, start.size(), start) != 0 || name.find(' ') != std::string::npos)
             continue;
         struct stat info;
-        if (stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-            continue;
-        names.push_back(name);
+        const bool isFolder = stat((folder + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        names.push_back(folder + name + (isFolder ? "/" : ""));
     }
     closedir(dir);
     std::sort(names.begin(), names.end());
@@ -202,7 +217,8 @@ static bool CompleteFileName(DropConsole& console)
     const size_t start = FileNameStart(line);
     if (start == std::string::npos)
         return false;
-    const std::vector<std::string> names = FilesStartingWith(line.substr(start));
+    const std::string partial = line.substr(start);
+    const std::vector<std::string> names = FilesStartingWith(partial);
     if (names.empty())
         return true;
 
@@ -216,10 +232,12 @@ static bool CompleteFileName(DropConsole& console)
     if (names.size() == 1)
         return true;
 
+    // Listed without the folder they share, as a shell lists them.
+    const size_t folder = partial.rfind('/') + 1; // 0 without a folder
     std::vector<CompletionEntry> entries;
     entries.reserve(names.size());
     for (const std::string& name : names)
-        entries.push_back(CompletionEntry{name, false});
+        entries.push_back(CompletionEntry{name.substr(folder), false});
     PrintListing(console, entries);
     return true;
 }

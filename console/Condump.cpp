@@ -1,5 +1,6 @@
 // condump: the log as the console shows it (not the history-only entries),
 // oldest first, one line each, as plain text written through a temporary file.
+#include "console/Builtins.h"
 #include "console/DropConsole.h"
 
 #include "cvars/SafeFile.h"
@@ -11,11 +12,9 @@ using ConsoleVars::RegisterCVar;
 
 static bool Condump(std::vector<std::string>* args)
 {
-    DropConsole* console = CurrentConsole;
-    if (!console) {
-        fputs("ERROR: console has not been initialized!\n", stderr);
+    DropConsole* console = CommandConsole();
+    if (!console)
         return false;
-    }
     if (!args || args->empty() || (*args)[0].empty()) {
         console->PrintError("usage: condump FILE");
         return false;
@@ -29,8 +28,9 @@ static bool Condump(std::vector<std::string>* args)
         contents += line->text + "\n";
         count++;
     }
-    if (ConsoleVars::ReplaceFileContents(fileName, contents) != ConsoleVars::SaveOk) {
-        console->PrintError("Error saving file.\n");
+    std::string reason;
+    if (!ConsoleVars::ReplaceFileContents(fileName, contents, reason)) {
+        console->PrintError("Error: could not save \"%s\": %s.", fileName.c_str(), reason.c_str());
         return false;
     }
     console->Printf("Dumped %d lines to \"%s\".", count, fileName.c_str());

@@ -4,12 +4,13 @@
 //   ScriptRecordStart/Stop/Pause, ScriptShow
 //   SettingsSave, SettingsLoad          console and script variables as XML
 //   _LoadExecuteHistory                 the line reader shared by history and scripts
-//   RemoveOwnScriptEntries, CanReadFile
+//   RemoveOwnScriptEntries, CanReadFile, BesideHistory
 // History and script files hold one command per line. A line is at most 1023
 // characters; reading stops at a longer one, and a last line without a line
 // break is not used. Saves build the whole file in memory and replace the old
 // file only once the new one is completely written.
 #include "console/Builtins.h"
+#include "console/CommandQueue.h"
 #include "console/DropConsole.h"
 #include "console/ScopedValue.h"
 #include "cvars/SafeFile.h"
@@ -28,6 +29,26 @@ bool CanReadFile(const std::string& path)
         return false;
     fclose(file);
     return true;
+}
+
+std::string BesideHistory(const DropConsole& console, const std::string& name)
+{
+    const std::string& history = console.sHistoryFileName;
+    const size_t slash = history.rfind('/');
+    return (slash == std::string::npos ? "" : history.substr(0, slash + 1)) + name;
+}
+
+std::string AliasesFileName(const DropConsole& console)
+{
+    return BesideHistory(console, ".console_aliases");
+}
+
+// The script command's own Command line and the entry before it (usually the
+// previous command's echo), recorded before the command ran.
+static void RemoveOwnScriptEntries(DropConsole& console)
+{
+    for (int i = 0; i < 2 && !console.scriptLines.empty(); i++)
+        console.scriptLines.pop_front();
 }
 
 // An empty fileName means the file-name setting; an empty setting is put back
@@ -139,7 +160,7 @@ bool DropConsole::_LoadExecuteHistory(const std::string& fileName, bool execute)
         lineRight.clear();
         ExecuteCommandLine(execute);
         lineLeft.clear();
-        waiting = pLineWaiting;
+        waiting = WaitingLine(*this);
     }
     return true;
 }
@@ -155,7 +176,7 @@ bool DropConsole::ScriptRun(const std::string& fileName)
         return false;
     }
     if (bIsRecording)
-        RemoveOwnScriptEntries();
+        RemoveOwnScriptEntries(*this);
     if (replaying)
         return true;
 
@@ -177,7 +198,7 @@ bool DropConsole::ScriptRun(const std::string& fileName)
         lineRight.clear();
         ExecuteCommandLine(true);
         lineLeft.clear();
-        waiting = pLineWaiting;
+        waiting = WaitingLine(*this);
     }
     return true;
 }
@@ -188,7 +209,7 @@ bool DropConsole::ScriptSave(const std::string& fileName)
         return true;
     const ScopedValue<bool> busy(bFileBusy, true);
     if (bIsRecording)
-        RemoveOwnScriptEntries();
+        RemoveOwnScriptEntries(*this);
     const std::string name = fileName.empty() ? sScriptFileName : fileName;
     return SaveCommandLines(*this, scriptLines, name);
 }
@@ -203,7 +224,7 @@ void DropConsole::ScriptRecordStop()
 {
     if (!bIsRecording)
         return;
-    RemoveOwnScriptEntries();
+    RemoveOwnScriptEntries(*this);
     bIsRecording = false;
 }
 
@@ -212,7 +233,7 @@ void DropConsole::ScriptRecordStop()
 void DropConsole::ScriptRecordPause()
 {
     if (bIsRecording) {
-        RemoveOwnScriptEntries();
+        RemoveOwnScriptEntries(*this);
         bIsRecording = false;
     } else if (!scriptLines.empty()) {
         bIsRecording = true;
@@ -222,19 +243,11 @@ void DropConsole::ScriptRecordPause()
 void DropConsole::ScriptShow()
 {
     if (bIsRecording)
-        RemoveOwnScriptEntries();
+        RemoveOwnScriptEntries(*this);
     const ScopedValue<bool> notRecording(bIsRecording, false);
     for (int i = (int)scriptLines.size() - 1; i >= 0; i--)
         if (scriptLines[i].kind == Command)
             AddLine(scriptLines[i].text, Command, true);
-}
-
-// The script command's own Command line and the entry before it (usually the
-// previous command's echo), recorded before the command ran.
-void DropConsole::RemoveOwnScriptEntries()
-{
-    for (int i = 0; i < 2 && !scriptLines.empty(); i++)
-        scriptLines.pop_front();
 }
 
 bool DropConsole::SettingsSave(const std::string& fileName)

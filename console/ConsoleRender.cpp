@@ -297,7 +297,7 @@ static void AddInputRow(DropConsole& con, int y, char cursor)
     font.AddText(column, y, con.lineRight.c_str(), (int)con.lineRight.size(), colour, right);
 }
 
-static const ConsoleVars::GLColor& LineColor(const DropConsole& con, LineKind kind)
+const ConsoleVars::GLColor& LineColor(const DropConsole& con, int kind)
 {
     switch (kind) {
     case Function: return con.functionColor;

@@ -4,10 +4,12 @@
 
 #include "console/BindFile.h"
 #include "console/Builtins.h"
+#include "console/CommandQueue.h"
 #include "console/GLFont.h"
 #include "console/ScopedValue.h"
 
 #include <GL/gl.h>
+#include <cstdarg>
 #include <cstdio>
 
 using ConsoleVars::GLColor;
@@ -31,16 +33,19 @@ static GLColor Color255(int r, int g, int b, int a)
 
 // Members are initialised in declaration order, which is the order the
 // settings are registered in: twelve settings, the two stopwatches, the six
-// colours.
+// colours. Each number is kept within what it can mean: a blink rate and an
+// animation time of 0 or more (0: no blinking, no animation), at least one
+// history line and one row, margins and row spacing of 0 or more, a band of
+// at least a tenth of the window.
 DropConsole::DropConsole()
-    : fBlinkRate(RegisterCVar<float>("console.BlinkRate", 4.0f)),
-      fAnimTime(RegisterCVar<float>("console.AnimTime", 0.1f)),
-      nMaxHistory(RegisterCVar<int>("console.history.MaxHistory", 100)),
-      nLineSpacing(RegisterCVar<int>("console.LineSpacing", 2)),
-      nLeftMargin(RegisterCVar<int>("console.LeftMargin", 5)),
-      nVertMargin(RegisterCVar<int>("console.VertMargin", 8)),
-      nMaxLines(RegisterCVar<int>("console.MaxLines", 200)),
-      fOverlayPercent(RegisterCVar<float>("console.OverlayPercent", 0.75f)),
+    : fBlinkRate(RegisterCVar<float>("console.BlinkRate", 4.0f, 0.0f, 60.0f)),
+      fAnimTime(RegisterCVar<float>("console.AnimTime", 0.1f, 0.0f, 10.0f)),
+      nMaxHistory(RegisterCVar<int>("console.history.MaxHistory", 100, 1, 100000)),
+      nLineSpacing(RegisterCVar<int>("console.LineSpacing", 2, 0, 100)),
+      nLeftMargin(RegisterCVar<int>("console.LeftMargin", 5, 0, 10000)),
+      nVertMargin(RegisterCVar<int>("console.VertMargin", 8, 0, 10000)),
+      nMaxLines(RegisterCVar<int>("console.MaxLines", 200, 1, 10000)),
+      fOverlayPercent(RegisterCVar<float>("console.OverlayPercent", 0.75f, 0.1f, 1.0f)),
       sHistoryFileName(RegisterCVar<std::string>("console.history.HistoryFileName", ".cvar_history")),
       sScriptFileName(RegisterCVar<std::string>("script.ScriptFileName", "default.script")),
       sSettingsFileName(RegisterCVar<std::string>("console.settings.SettingsFileName", ".console_settings")),
@@ -64,7 +69,8 @@ DropConsole::DropConsole()
       helpColor(RegisterCVar<GLColor>("console.colors.HelpColor", Color255(110, 130, 200, 255))),
       consoleColor(RegisterCVar<GLColor>("console.colors.ConsoleColor", Color255(25, 60, 130, 120))),
       viewport{0, 0, 0, 0},
-      getModifiers(nullptr)
+      getModifiers(nullptr),
+      pQueue(new CommandQueue())
 {
     if (!CurrentConsole) {
         CurrentConsole = this;
@@ -82,9 +88,10 @@ DropConsole::~DropConsole()
     if (bInitialised) {
         HistorySave("");
         SettingsSave("");
-        AliasesSave(".console_aliases");
+        AliasesSave(AliasesFileName(*this));
         SaveBindings(*this);
     }
+    delete pQueue;
 }
 
 void DropConsole::CheckInit()
@@ -126,7 +133,7 @@ void DropConsole::Init()
     HistoryLoad("");
     // The history's echoes are last run's lines, not news for the scene.
     notify.Clear();
-    AliasesLoad(".console_aliases");
+    AliasesLoad(AliasesFileName(*this));
     LoadBindings(*this);
 
     // Only a readable file: a directory of that name opens but reads nothing,
@@ -147,7 +154,7 @@ void DropConsole::AddLine(const std::string& text, LineKind kind, bool display)
 {
     CheckInit();
     // A key's commands leave no history entry and no echo of their line.
-    if (bRunningBinding && (kind == Command || kind == Function))
+    if ((kind == Command || kind == Function) && RunningQuietly(*this))
         return;
     if (display && !bIsOpen)
         notify.Add(text, kind, Stopwatch::Now());
@@ -160,21 +167,21 @@ void DropConsole::AddLine(const std::string& text, LineKind kind, bool display)
         scriptLines.push_front(ConsoleLine{text, kind, display});
 }
 
-void DropConsole::AddFormatted(LineKind kind, const char* format, va_list args)
+static void AddFormatted(DropConsole& console, LineKind kind, const char* format, va_list args)
 {
-    CheckInit();
+    console.CheckInit();
     if (!format)
         return;
     char buffer[1024]; // longer texts are cut to 1023 characters
     vsnprintf(buffer, sizeof(buffer), format, args);
-    AddLine(buffer, kind, true);
+    console.AddLine(buffer, kind, true);
 }
 
 void DropConsole::Printf(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    AddFormatted(Log, format, args);
+    AddFormatted(*this, Log, format, args);
     va_end(args);
 }
 
@@ -182,7 +189,7 @@ void DropConsole::PrintHelp(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    AddFormatted(::Help, format, args); // ::Help: the line kind, not the member
+    AddFormatted(*this, ::Help, format, args); // ::Help: the line kind, not the member
     va_end(args);
 }
 
@@ -190,6 +197,6 @@ void DropConsole::PrintError(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    AddFormatted(Error, format, args);
+    AddFormatted(*this, Error, format, args);
     va_end(args);
 }

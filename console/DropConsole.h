@@ -18,12 +18,14 @@
 // ReleaseGL() before destroying a context the console has drawn in, or
 // ContextLost() once it is gone, and the next frame makes them again in the
 // new one. It reads and writes its files (.cvar_history, .console_settings,
-// .console_aliases, scripts) in the working directory; the destructor saves
-// the history, the settings and the aliases.
+// scripts) in the working directory, and .console_binds and .console_aliases
+// in the history file's directory; the destructor saves the history, the
+// settings, the aliases and the bindings.
 //
 //   DropConsole.cpp   construction, Init, AddLine, Printf/PrintHelp/PrintError
 //   Execute.cpp       ExecuteCommandLine, ExecuteText, SplitCommands, aliases
 //                     and wait as they run, AdvanceFrame, CallCommand, Trim
+//                     (its queue: CommandQueue.h, private)
 //   Aliases.cpp       alias and unalias, the alias file
 //   ValueCommands.cpp toggle, increment, reset, changed
 //   KeyDispatch.cpp   SpecialFunc, KeyboardFunc: which key does what
@@ -46,9 +48,7 @@
 #include "console/Stopwatch.h"
 #include "cvars/CVar.h"
 
-#include <cstdarg>
 #include <deque>
-#include <list>
 #include <map>
 #include <string>
 #include <vector>
@@ -98,23 +98,7 @@ struct ConsoleTextCache {
     int redraws;              // times the rows were drawn into the texture
 };
 
-// The command language: a command that has yet to run, and the commands of
-// one line (or script) that wait for a later frame.
-struct PendingCommand {
-    enum Kind { Part, Line, AliasEcho };
-    Kind kind;        // Part: one command; Line: a script line not yet in the
-                      // history, split when it runs; AliasEcho: the Function
-                      // echo of an alias once its commands ran
-    std::string text;
-    int depth;        // alias nesting of a Part (0: typed or script line)
-};
-
-struct CommandSequence {
-    std::deque<PendingCommand> commands;
-    unsigned long long resumeFrame; // runs on by the AdvanceFrame that reaches it
-    int aliasCommands;              // commands aliases added to the current line
-    bool waiting;                   // stopped at a wait
-};
+struct CommandQueue; // the command language's execution state (console/CommandQueue.h)
 
 class DropConsole {
 public:
@@ -283,6 +267,11 @@ public:
 
     // Complete.cpp
     void TabComplete();
+    // Marks a command whose first argument is a file name: Tab after it
+    // completes file names, also inside folders ("dem/N" lists dem's files
+    // that start with N). The built-in file commands and condump are marked.
+    // Process-wide, as command names are.
+    static void MarkFileCommand(const std::string& command);
 
     // ReverseSearch.cpp
     void ReverseSearch(); // Ctrl+R: start a search, or find the next older match
@@ -317,19 +306,10 @@ public:
     bool SettingsLoad(const std::string& fileName);
     bool _LoadExecuteHistory(const std::string& fileName, bool execute);
 
-    // Helpers of the above
-    void AddFormatted(LineKind kind, const char* format, va_list args);
-    void RemoveOwnScriptEntries();
-
     // The command language (Execute.cpp, Aliases.cpp). A line holds commands
     // separated by ';' outside double quotes; an alias runs its text as if
     // typed; "wait N" holds the rest of the line (and of a script) for N frames.
     std::map<std::string, std::string> aliases; // name -> commands, byte order
-    std::list<CommandSequence> waitingCommands;  // in the order they began waiting
-    unsigned long long nFrame = 0;               // frames counted by AdvanceFrame
-    int nWaitFrames = 0;          // set by the wait command for the running sequence
-    CommandSequence* pLineWaiting = nullptr; // what the last line left waiting; null: none
-
     // Runs text as a typed line runs (chained commands, aliases, wait; the
     // same echoes and errors) without entering it into the command history.
     // For programs that run commands of their own, such as key bindings.
@@ -344,16 +324,13 @@ public:
     // as Trim leaves it.
     static std::vector<std::string> SplitCommands(const std::string& line);
     // The alias file, one `alias NAME "COMMANDS"` a line: Init loads
-    // .console_aliases, the destructor saves it. Errors are Error lines.
+    // .console_aliases beside the history file, the destructor saves it.
+    // Errors are Error lines.
     bool AliasesLoad(const std::string& fileName);
     bool AliasesSave(const std::string& fileName);
-    // Runs the sequence's commands until one waits (sequence.waiting) or
-    // none is left; returns whether every command that ran succeeded.
-    bool RunSequence(CommandSequence& sequence);
 
     // Key bindings (Bindings.cpp). Keys are BindKey codes.
     KeyBindings bindings;
-    bool bRunningBinding = false; // a key's commands run: no history entry, no echo
     // Declares one of the program's default bindings (bind.reset puts them
     // back; they hold until the user's file is loaded). Returns false for a
     // name that is not a key, or grave or escape.
@@ -367,6 +344,13 @@ public:
 
     // Notify lines (Notify.cpp): what RenderConsole draws while closed.
     NotifyLines notify;
+
+    // Commands waiting for a later frame, the wait count and the flags of
+    // the running commands; owned, private to the console's sources.
+    CommandQueue* pQueue;
+
+    DropConsole(const DropConsole&) = delete;
+    DropConsole& operator=(const DropConsole&) = delete;
 };
 
 // The console the built-in commands act on: the first one constructed.

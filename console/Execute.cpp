@@ -5,6 +5,7 @@
 //   ExecuteText         the commands of a text, without the history
 //   SplitCommands       ';' outside double quotes
 //   RunSequence         pending commands in order until a wait
+//   RunQuietly          a key's commands: no history entry, no echo
 //   AdvanceFrame        a frame: waiting commands whose time came run on
 //   ExecuteCommand      one command: query / alias / call / assignment / error
 //   CallAlias           an alias's commands queued in its place
@@ -16,7 +17,9 @@
 // and the echoes are written, but nothing is set or called, no alias runs
 // and no error is printed.
 #include "console/Builtins.h"
+#include "console/CommandQueue.h"
 #include "console/DropConsole.h"
+#include "console/ScopedValue.h"
 
 using ConsoleVars::CVar;
 using ConsoleVars::GetTrie;
@@ -233,48 +236,55 @@ static std::vector<std::string> EnterLine(DropConsole& console, std::string line
     return commands;
 }
 
-bool DropConsole::RunSequence(CommandSequence& sequence)
+// The sequence's quiet flag holds while its commands run, and comes back off
+// however they end (a command may throw).
+static bool RunSequence(DropConsole& console, CommandSequence& sequence)
 {
+    CommandQueue& queue = *console.pQueue;
+    const ScopedValue<bool> quiet(queue.quiet, sequence.quiet);
     bool ok = true;
     sequence.waiting = false;
     while (!sequence.commands.empty()) {
         PendingCommand command = std::move(sequence.commands.front());
         sequence.commands.pop_front();
         if (command.kind == PendingCommand::AliasEcho) {
-            AddLine(command.text, Function, true);
+            console.AddLine(command.text, Function, true);
             continue;
         }
         if (command.kind == PendingCommand::Line) {
-            const std::vector<std::string> commands = EnterLine(*this, command.text);
+            const std::vector<std::string> commands = EnterLine(console, command.text);
             sequence.aliasCommands = 0;
             for (auto it = commands.rbegin(); it != commands.rend(); ++it)
                 sequence.commands.push_front(PendingCommand{PendingCommand::Part, *it, 0});
             continue;
         }
-        nWaitFrames = 0;
-        ok = ExecuteCommand(*this, command.text, command.depth, &sequence) && ok;
-        if (nWaitFrames > 0) {
-            sequence.resumeFrame = nFrame + (unsigned long long)nWaitFrames;
+        queue.waitFrames = 0;
+        ok = ExecuteCommand(console, command.text, command.depth, &sequence) && ok;
+        if (queue.waitFrames > 0) {
+            sequence.resumeFrame = queue.frame + (unsigned long long)queue.waitFrames;
             sequence.waiting = true;
-            nWaitFrames = 0;
+            queue.waitFrames = 0;
             return ok;
         }
     }
     return ok;
 }
 
-// A sequence that waits is kept; pLineWaiting tells a script reader to queue
-// its remaining lines behind it.
-static bool RunCommands(DropConsole& console, const std::vector<std::string>& commands)
+// A sequence that waits is kept; lineWaiting tells a script reader to queue
+// its remaining lines behind it. Commands run from a quiet command (a key's)
+// are quiet too.
+static bool RunCommands(DropConsole& console, const std::vector<std::string>& commands, bool quiet)
 {
-    CommandSequence sequence{{}, 0, 0, false};
+    CommandQueue& queue = *console.pQueue;
+    CommandSequence sequence;
+    sequence.quiet = quiet || queue.quiet;
     for (const std::string& command : commands)
         sequence.commands.push_back(PendingCommand{PendingCommand::Part, command, 0});
-    const bool ok = console.RunSequence(sequence);
-    console.pLineWaiting = nullptr;
+    const bool ok = RunSequence(console, sequence);
+    queue.lineWaiting = nullptr;
     if (sequence.waiting) {
-        console.waitingCommands.push_back(std::move(sequence));
-        console.pLineWaiting = &console.waitingCommands.back();
+        queue.waiting.push_back(std::move(sequence));
+        queue.lineWaiting = &queue.waiting.back();
     }
     return ok;
 }
@@ -283,39 +293,74 @@ bool DropConsole::ExecuteCommandLine(bool execute)
 {
     const std::vector<std::string> commands = EnterLine(*this, lineLeft + lineRight);
     if (commands.empty()) {
-        pLineWaiting = nullptr;
+        pQueue->lineWaiting = nullptr;
         return true;
     }
     if (execute)
-        return RunCommands(*this, commands);
+        return RunCommands(*this, commands, false);
     bool ok = true;
     for (const std::string& command : commands)
         ok = ExecuteCommand(*this, command, 0, nullptr) && ok;
-    pLineWaiting = nullptr;
+    pQueue->lineWaiting = nullptr;
     return ok;
 }
 
 bool DropConsole::ExecuteText(const std::string& text)
 {
     CheckInit();
-    return RunCommands(*this, SplitCommands(text));
+    return RunCommands(*this, SplitCommands(text), false);
+}
+
+bool RunQuietly(DropConsole& console, const std::string& text)
+{
+    console.CheckInit();
+    return RunCommands(console, DropConsole::SplitCommands(text), true);
+}
+
+void HoldRunningSequence(DropConsole& console, int frames)
+{
+    console.pQueue->waitFrames = frames;
+}
+
+bool RunningQuietly(const DropConsole& console)
+{
+    return console.pQueue->quiet;
+}
+
+CommandSequence* WaitingLine(DropConsole& console)
+{
+    return console.pQueue->lineWaiting;
+}
+
+bool CommandsWaiting(const DropConsole& console)
+{
+    return !console.pQueue->waiting.empty();
+}
+
+void DropWaitingCommands(DropConsole& console)
+{
+    console.pQueue->waiting.clear();
+    console.pQueue->lineWaiting = nullptr;
 }
 
 // Sequences that wait again are put at the end with a later frame, so each
 // runs at most once per frame.
 void DropConsole::AdvanceFrame()
 {
-    ++nFrame;
-    for (auto it = waitingCommands.begin(); it != waitingCommands.end();) {
-        if (it->resumeFrame > nFrame) {
+    CommandQueue& queue = *pQueue;
+    ++queue.frame;
+    for (auto it = queue.waiting.begin(); it != queue.waiting.end();) {
+        if (it->resumeFrame > queue.frame) {
             ++it;
             continue;
         }
         CommandSequence sequence = std::move(*it);
-        it = waitingCommands.erase(it);
-        RunSequence(sequence);
+        if (queue.lineWaiting == &*it)
+            queue.lineWaiting = nullptr;
+        it = queue.waiting.erase(it);
+        RunSequence(*this, sequence);
         if (sequence.waiting)
-            waitingCommands.push_back(std::move(sequence));
+            queue.waiting.push_back(std::move(sequence));
     }
 }
 

@@ -1,6 +1,10 @@
 // The GLUT input adapter: GLUT's keyboard and special callbacks to the
 // console's two key entry points. GLUT's special key codes are the console's
 // ConsoleKey codes, and its modifier bits its ConsoleMod bits.
+//
+//   BindKeyOfCharacter, BindKeyOfSpecial   GLUT's keys as binding codes
+//   KeyIdentity                            the key under a character: '!' is '1'
+//   ConsoleGlutKeyboard, ...Special, ...Up, ...Mouse, ...Entry, ...WindowStatus
 #include "console/GLUTInput.h"
 
 #include <GL/freeglut.h>
@@ -70,6 +74,28 @@ static int BindKeyOfSpecial(int key)
     }
 }
 
+// GLUT names a key by the character it types, which Shift changes between
+// press and release ('!' down, '1' up once Shift went up first). A release
+// ends the press of the same key: both are known by the key's unshifted
+// character (US layout), and pressedAs remembers the code each press began.
+static int KeyIdentity(int code)
+{
+    static const char shifted[] = "!@#$%^&*()_+{}|:\"<>?~";
+    static const char unshifted[] = "1234567890-=[]\\;',./`";
+    for (int i = 0; shifted[i]; i++)
+        if (code == shifted[i])
+            return unshifted[i];
+    return code;
+}
+
+static int pressedAs[BindKey::Count]; // by KeyIdentity: the code the press ran; 0: none
+
+static void ForgetPresses()
+{
+    for (int& code : pressedAs)
+        code = 0;
+}
+
 // glutGetModifiers answers only inside GLUT's input callbacks, which is
 // where the adapter runs.
 bool ConsoleGlutKeyboard(DropConsole& console, unsigned char key, int, int)
@@ -78,8 +104,12 @@ bool ConsoleGlutKeyboard(DropConsole& console, unsigned char key, int, int)
         console.ToggleConsole();
         return true;
     }
-    if (!console.IsOpen())
-        return console.BindKeyDown(BindKeyOfCharacter(key));
+    if (!console.IsOpen()) {
+        const int code = BindKeyOfCharacter(key);
+        if (code != BindKey::NoKey)
+            pressedAs[KeyIdentity(code)] = code;
+        return console.BindKeyDown(code);
+    }
     UsePlatformClipboard(console);
     console.KeyboardFunc(key, glutGetModifiers());
     return true;
@@ -96,7 +126,14 @@ bool ConsoleGlutSpecial(DropConsole& console, int key, int, int)
 
 bool ConsoleGlutKeyboardUp(DropConsole& console, unsigned char key, int, int)
 {
-    return console.IsOpen() || console.BindKeyUp(BindKeyOfCharacter(key));
+    int code = BindKeyOfCharacter(key);
+    if (code != BindKey::NoKey) {
+        int& pressed = pressedAs[KeyIdentity(code)];
+        if (pressed)
+            code = pressed;
+        pressed = 0;
+    }
+    return console.IsOpen() || console.BindKeyUp(code);
 }
 
 bool ConsoleGlutSpecialUp(DropConsole& console, int key, int, int)
@@ -114,4 +151,24 @@ bool ConsoleGlutMouse(DropConsole& console, int button, int state, int, int)
         return false;
     return state == GLUT_DOWN ? console.BindKeyDown(keys[button])
                               : console.BindKeyUp(keys[button]);
+}
+
+// GLUT tells no keyboard focus: the pointer leaving the window and the
+// window hidden stand for it, so no action stays held while keys go elsewhere.
+bool ConsoleGlutEntry(DropConsole& console, int state)
+{
+    if (state != GLUT_LEFT)
+        return false;
+    ForgetPresses();
+    console.ReleaseHeldKeys();
+    return true;
+}
+
+bool ConsoleGlutWindowStatus(DropConsole& console, int state)
+{
+    if (state != GLUT_HIDDEN && state != GLUT_FULLY_COVERED)
+        return false;
+    ForgetPresses();
+    console.ReleaseHeldKeys();
+    return true;
 }

@@ -1,6 +1,6 @@
 // The console's keys for a GLUT program: call these first from the program's
-// glutKeyboardFunc, glutSpecialFunc, glutKeyboardUpFunc, glutSpecialUpFunc
-// and glutMouseFunc callbacks. For held actions (+forward) call
+// glutKeyboardFunc, glutSpecialFunc, glutKeyboardUpFunc, glutSpecialUpFunc,
+// glutMouseFunc, glutEntryFunc and glutWindowStatusFunc callbacks. For held actions (+forward) call
 // glutIgnoreKeyRepeat(1), so that holding a key sends one press.
 #pragma once
 
@@ -21,9 +21,18 @@ bool ConsoleGlutSpecial(DropConsole& console, int key, int x, int y);
 
 // Key releases from the keyboard-up and special-up callbacks: true when the
 // release ended a bound key's press (or the console is open), false otherwise.
+// A release ends the press of the same key whatever Shift did in between
+// ('!' down, '1' up), by the key's unshifted character on a US layout.
 bool ConsoleGlutKeyboardUp(DropConsole& console, unsigned char key, int x, int y);
 bool ConsoleGlutSpecialUp(DropConsole& console, int key, int x, int y);
 
 // A mouse button (the wheel is buttons 3 and 4) from the mouse callback while
 // the console is closed: true when a binding took it.
 bool ConsoleGlutMouse(DropConsole& console, int button, int state, int x, int y);
+
+// GLUT reports no loss of keyboard focus: from the entry callback (the
+// pointer left the window, GLUT_LEFT) and the window-status callback (the
+// window hidden or fully covered) every held action ends, as if all keys went
+// up. True when it did; the program goes on with its own handling.
+bool ConsoleGlutEntry(DropConsole& console, int state);
+bool ConsoleGlutWindowStatus(DropConsole& console, int state);

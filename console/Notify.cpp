@@ -7,9 +7,9 @@
 //                            filled (quads from the glyph texture) whatever the scene's state
 #include "console/Notify.h"
 
+#include "console/Builtins.h"
 #include "console/DropConsole.h"
 
-using ConsoleVars::GLColor;
 using ConsoleVars::RegisterCVar;
 
 void NotifyLines::Add(const std::string& text, int kind, double now)
@@ -43,21 +43,12 @@ void RegisterNotifySettings(DropConsole& console)
     static bool registered = false;
     if (!registered) {
         registered = true;
-        RegisterCVar<int>("console.notify.lines", 3, "Newest lines shown over the scene while the console is closed (0: none)");
-        RegisterCVar<float>("console.notify.time", 3.0f, "Seconds a line stays shown over the scene");
+        // Bounded: every line kept is drawn each frame while closed.
+        RegisterCVar<int>("console.notify.lines", 3, 0, 32, "Newest lines shown over the scene while the console is closed (0: none)");
+        RegisterCVar<float>("console.notify.time", 3.0f, 0.0f, 60.0f, "Seconds a line stays shown over the scene");
     }
     console.notify.maxLines = &ConsoleVars::CVarValue<int>("console.notify.lines");
     console.notify.seconds = &ConsoleVars::CVarValue<float>("console.notify.time");
-}
-
-static const GLColor& NotifyColor(const DropConsole& con, int kind)
-{
-    switch (kind) {
-    case Function: return con.functionColor;
-    case Error: return con.errorColor;
-    case ::Help: return con.helpColor;
-    default: return con.logColor; // Log, Command and anything else
-    }
 }
 
 void DrawNotifyLines(DropConsole& con)
@@ -71,6 +62,6 @@ void DrawNotifyLines(DropConsole& con)
     for (int i = 0; i < count; i++) {
         const NotifyLine& line = lines[first + i];
         con.DrawScreenText(con.nLeftMargin, con.nVertMargin + i * step, line.text.c_str(),
-                           NotifyColor(con, line.kind));
+                           LineColor(con, line.kind));
     }
 }

@@ -7,15 +7,14 @@
 // Each error is one Error line with the usage, and changes nothing.
 #include "console/Builtins.h"
 #include "console/DropConsole.h"
+#include "cvars/Numbers.h"
 
-#include <cerrno>
 #include <cfloat>
 #include <climits>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 using ConsoleVars::CVar;
+using ConsoleVars::ReadNumber;
 
 static const std::vector<std::string> kNoArgs;
 
@@ -39,28 +38,6 @@ static CVar* VariableNamed(DropConsole& console, const char* command, const std:
         return nullptr;
     }
     return ConsoleVars::RecordOf(leaf);
-}
-
-// The whole word as a number of the variable's type (an int takes no
-// fraction); false when it is not one.
-static bool ReadNumber(const std::string& word, bool isInt, double& number)
-{
-    if (word.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    if (isInt) {
-        const long long read = strtoll(word.c_str(), &end, 10);
-        if (*end != '\0' || errno == ERANGE || read < INT_MIN || read > INT_MAX)
-            return false;
-        number = (double)read;
-        return true;
-    }
-    const float read = strtof(word.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(read))
-        return false;
-    number = read;
-    return true;
 }
 
 // The text the variable's conversion reads back as exactly this number.

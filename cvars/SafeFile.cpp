@@ -5,6 +5,7 @@
 #include "cvars/SafeFile.h"
 
 #include <cerrno>
+#include <cstring>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -107,6 +108,22 @@ SaveResult ReplaceFileContents(const std::string& path, const std::string& conte
         return SaveWriteFailed;
     }
     return SaveOk;
+}
+
+// The reason comes from errno where the failing call set it; a directory is
+// found before anything is tried and sets none.
+bool ReplaceFileContents(const std::string& path, const std::string& contents, std::string& reason)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        reason = strerror(EISDIR);
+        return false;
+    }
+    errno = 0;
+    if (ReplaceFileContents(path, contents) == SaveOk)
+        return true;
+    reason = errno != 0 ? strerror(errno) : "the file could not be written";
+    return false;
 }
 
 bool CanWriteFile(const std::string& path)

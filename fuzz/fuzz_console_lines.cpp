@@ -4,6 +4,7 @@
 // are registered (none touches a file or ends the process), beside variables
 // of every type. The input is split into lines at '\n'.
 #include "console/Builtins.h"
+#include "console/CommandQueue.h"
 #include "console/DropConsole.h"
 
 #include <cstdlib>
@@ -97,13 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     }
     // Whatever still waits gets its frames, up to a bound: an alias that
     // waits and calls itself stops at the depth limit, a long wait does not.
-    for (int frame = 0; frame < 2100 && !console->waitingCommands.empty(); ++frame) {
+    for (int frame = 0; frame < 2100 && CommandsWaiting(*console); ++frame) {
         console->AdvanceFrame();
         Check();
     }
 
     // The next input starts afresh.
-    console->waitingCommands.clear();
+    DropWaitingCommands(*console);
     console->aliases.clear();
     console->lines.clear();
     console->lineLeft.clear();

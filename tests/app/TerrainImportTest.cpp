@@ -220,6 +220,7 @@ TEST(TerrainImport, ErrorsLeaveEverythingAsItWas)
         {"terrain.import huge.vrt", "Error: could not import \"huge.vrt\": its 2000000 x 2000000 samples need more memory than there is."},
         {"terrain.import grid.asc 1000", "Error: could not import \"grid.asc\": N must be 129, 257, 513, 1025, 2049 or 4097."},
         {"terrain.import grid.asc x", "Error: could not import \"grid.asc\": N must be 129, 257, 513, 1025, 2049 or 4097."},
+        {"terrain.import grid.asc 4294967425", "Error: could not import \"grid.asc\": N must be 129, 257, 513, 1025, 2049 or 4097."},
         {"terrain.import void.asc", "Error: could not import \"void.asc\": it has no valid sample."},
     };
     Application& app = TheApp();
@@ -328,4 +329,26 @@ TEST(TerrainImport, VerticalScaleRefusals)
         EXPECT_EQ(*app.verticalScale, 1.5f) << r.value;
         Snapshot::Of(app).ExpectSame(before, r.value);
     }
+}
+
+// Tab completes file names after the viewer's file commands, inside folders.
+TEST(TerrainImport, FileNamesCompleteAfterTheFileCommands)
+{
+    Application& app = TheApp();
+    ASSERT_EQ(mkdir("dem", 0755), 0);
+    WriteFile("dem/N22W160.hgt", "");
+    WriteFile("dem/S01.tif", "");
+    const struct { const char* typed; const char* completed; } rows[] = {
+        {"terrain.import dem/N", "terrain.import dem/N22W160.hgt"},
+        {"terrain.export de", "terrain.export dem/"},
+        {"screenshot dem/S", "screenshot dem/S01.tif"},
+        {"terrain.info dem/S", "terrain.info dem/S"},
+    };
+    for (const auto& r : rows) {
+        app.console.lineLeft = r.typed;
+        app.console.lineRight.clear();
+        app.console.TabComplete();
+        EXPECT_EQ(app.console.lineLeft, r.completed) << r.typed;
+    }
+    app.console.lineLeft.clear();
 }

@@ -2,6 +2,7 @@
 // held actions through the SDL and GLUT adapters (two keys, the console
 // opened while held, focus lost), and the bindings file.
 #include "console/BindFile.h"
+#include "console/Builtins.h"
 #include "console/GLUTInput.h"
 #include "console/SDLInput.h"
 #include "tests/common/TestEvents.h"
@@ -11,6 +12,7 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,17 @@ std::vector<std::string> Typed(DropConsole& console, const std::string& line)
     return shown;
 }
 
+// GLUT answers (glutGetModifiers, the key codes) only once glutInit ran.
+void StartGlut()
+{
+    if (!glutGet(GLUT_INIT_STATE)) {
+        int argc = 1;
+        char name[] = "test";
+        char* argv[] = {name, nullptr};
+        glutInit(&argc, argv);
+    }
+}
+
 } // namespace
 
 TEST(KeyNames, EveryNameAndItsSpelling)
@@ -125,8 +138,8 @@ TEST(Bindings, CommandsAndWhatTheyPrint)
         {"bind q", {"Log: \"q\" = \"+act; ping\""}},
         {"bind f5 say \"hi there\"", {}},
         {"bind f5", {"Log: \"f5\" = \"say \"hi there\"\""}},
-        {"bind f6 \"say \"hi\"\"", {}},
-        {"bind f6", {"Log: \"f6\" = \"say \"hi\"\""}},
+        {"bind f6 \"say \"hi\"\"", {}}, // the outer quotes do not pair: kept
+        {"bind f6", {"Log: \"f6\" = \"\"say \"hi\"\"\""}},
         {"bind semicolon ping", {}},
         {"bind semicolon", {"Log: \"semicolon\" = \"ping\""}},
         {"bind nokey ping", {"Error: \"nokey\" isn't a valid key"}},
@@ -135,7 +148,7 @@ TEST(Bindings, CommandsAndWhatTheyPrint)
         {"bind escape", {"Error: \"escape\" cannot be bound"}},
         {"unbind nokey", {"Error: \"nokey\" isn't a valid key"}},
         {"bind", {"Error: usage: bind KEY [COMMANDS]"}},
-        {"bindlist", {"Log: f2 \"ping\"", "Log: f5 \"say \"hi there\"\"", "Log: f6 \"say \"hi\"\"",
+        {"bindlist", {"Log: f2 \"ping\"", "Log: f5 \"say \"hi there\"\"", "Log: f6 \"\"say \"hi\"\"\"",
                       "Log: q \"+act; ping\"", "Log: semicolon \"ping\"", "Log: w \"+act\""}},
         {"unbind q", {}},
         {"bind q", {"Log: \"q\" is not bound"}},
@@ -153,6 +166,54 @@ TEST(Bindings, CommandsAndWhatTheyPrint)
     EXPECT_FALSE(console.RegisterDefaultBind("nokey", "ping"));
     EXPECT_FALSE(console.RegisterDefaultBind("grave", "ping"));
     EXPECT_FALSE(console.RegisterDefaultBind("escape", "ping"));
+}
+
+// bind and alias take their commands by one rule: a pair of quotes comes off
+// only when it encloses the whole text.
+TEST(Bindings, QuotesAsAliasTakesThem)
+{
+    DropConsole& console = BindConsole();
+    const struct { const char* typed; const char* stored; } rows[] = {
+        {"ping", "ping"},
+        {"\"ping; ping\"", "ping; ping"},
+        {"\"a\" \"b\"", "\"a\" \"b\""},
+        {"say \"hi there\"", "say \"hi there\""},
+        {"\"say \"hi\"\"", "\"say \"hi\"\""},
+        {"  \"ping\"  ", "ping"},
+    };
+    for (const auto& r : rows) {
+        Typed(console, std::string("bind f7 ") + r.typed);
+        Typed(console, std::string("alias quoted ") + r.typed);
+        EXPECT_EQ(console.bindings.commands[BindKey::F1 + 6], r.stored) << r.typed;
+        EXPECT_EQ(console.aliases["quoted"], r.stored) << r.typed;
+    }
+}
+
+// A key's commands leave no history entry and no echo, in the log or over
+// the scene, also those a wait holds for a later frame; their own output
+// shows. A line typed meanwhile is echoed.
+TEST(Bindings, QuietAcrossAWait)
+{
+    DropConsole& console = BindConsole();
+    Typed(console, "bind f8 \"wait; ping; echo pinged; wait 2; ping\"");
+    console.lines.clear();
+    console.notify.Clear();
+    EXPECT_TRUE(console.BindKeyDown(BindKey::F1 + 7));
+    console.AdvanceFrame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"ping"}));
+    console.lineLeft = "ping";
+    console.ExecuteCommandLine(true);
+    console.lineLeft.clear();
+    console.AdvanceFrame();
+    console.AdvanceFrame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"ping", "ping", "ping"}));
+    std::vector<std::string> shown, notified;
+    for (auto it = console.lines.rbegin(); it != console.lines.rend(); ++it)
+        shown.push_back(std::to_string(it->kind) + " " + it->text);
+    for (const NotifyLine& line : console.notify.lines)
+        notified.push_back(line.text);
+    EXPECT_EQ(shown, (std::vector<std::string>{"0 pinged", "1 ping", "2 ping"}));
+    EXPECT_EQ(notified, (std::vector<std::string>{"pinged", "ping"}));
 }
 
 // Held actions through the SDL adapter. Each row starts with every key up
@@ -225,12 +286,7 @@ TEST(Bindings, ReleaseEndsWhatThePressBegan)
 // through the control code only where no modifier is needed.
 TEST(Bindings, ThroughTheGLUTAdapter)
 {
-    if (!glutGet(GLUT_INIT_STATE)) {
-        int argc = 1;
-        char name[] = "test";
-        char* argv[] = {name, nullptr};
-        glutInit(&argc, argv);
-    }
+    StartGlut();
     DropConsole& console = BindConsole();
     Typed(console, "bind f3 +other");
     Typed(console, "bind ! ping");
@@ -246,6 +302,40 @@ TEST(Bindings, ThroughTheGLUTAdapter)
     EXPECT_FALSE(ConsoleGlutSpecial(console, GLUT_KEY_F4, 0, 0));
     EXPECT_FALSE(ConsoleGlutMouse(console, GLUT_MIDDLE_BUTTON, GLUT_DOWN, 0, 0));
     EXPECT_EQ(calls, (std::vector<std::string>{"+act", "-act", "+other", "-other", "ping", "ping"}));
+}
+
+// Shift going up or down while a key is held changes the character GLUT
+// reports: the release still ends that key's press. Focus is lost as GLUT
+// can tell it (the pointer leaves, the window is hidden): held actions end.
+TEST(Bindings, GLUTReleasesWhatWasHeld)
+{
+    StartGlut();
+    DropConsole& console = BindConsole();
+    Typed(console, "bind ! +other");
+    Typed(console, "bind 2 +other");
+    const struct { const char* what; std::function<void()> press, release; } rows[] = {
+        {"'!' down, '1' up", [&] { ConsoleGlutKeyboard(console, '!', 0, 0); },
+                             [&] { EXPECT_TRUE(ConsoleGlutKeyboardUp(console, '1', 0, 0)); }},
+        {"'2' down, '@' up", [&] { ConsoleGlutKeyboard(console, '2', 0, 0); },
+                             [&] { EXPECT_TRUE(ConsoleGlutKeyboardUp(console, '@', 0, 0)); }},
+        {"pointer left", [&] { ConsoleGlutKeyboard(console, '2', 0, 0); },
+                         [&] { EXPECT_TRUE(ConsoleGlutEntry(console, GLUT_LEFT)); }},
+        {"window hidden", [&] { ConsoleGlutKeyboard(console, '!', 0, 0); },
+                          [&] { EXPECT_TRUE(ConsoleGlutWindowStatus(console, GLUT_HIDDEN)); }},
+    };
+    for (const auto& r : rows) {
+        calls.clear();
+        r.press();
+        r.release();
+        EXPECT_EQ(calls, (std::vector<std::string>{"+other", "-other"})) << r.what;
+    }
+    // Nothing held, nothing sent; entering or showing ends nothing.
+    calls.clear();
+    ConsoleGlutKeyboard(console, 'w', 0, 0);
+    EXPECT_FALSE(ConsoleGlutEntry(console, GLUT_ENTERED));
+    EXPECT_FALSE(ConsoleGlutWindowStatus(console, GLUT_FULLY_RETAINED));
+    EXPECT_TRUE(ConsoleGlutKeyboardUp(console, 'W', 0, 0));
+    EXPECT_EQ(calls, (std::vector<std::string>{"+act", "-act"}));
 }
 
 // The file is written at every change, whole, sorted by key name; read at
@@ -264,9 +354,10 @@ TEST(Bindings, FileWrittenAtEveryChange)
     EXPECT_EQ(ReadFile(".console_binds"), "");
     Typed(console, "bind.reset");
     EXPECT_EQ(ReadFile(".console_binds"), "bind f2 \"ping\"\nbind w \"+act\"\n");
-    // A history file in a directory puts the bindings beside it.
+    // A history file in a directory puts the bindings and the aliases beside it.
     console.sHistoryFileName = "sub/.cvar_history";
     EXPECT_EQ(BindingsFileName(console), "sub/.console_binds");
+    EXPECT_EQ(AliasesFileName(console), "sub/.console_aliases");
     Typed(console, "bind z ping");
     EXPECT_EQ(Typed(console, "unbind z"), (std::vector<std::string>{"Error: Error: could not open \"sub/.console_binds\" for saving."}));
 }

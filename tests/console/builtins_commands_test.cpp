@@ -20,8 +20,8 @@ TEST(Builtins, CommandsAndWhatTheyShow)
     RegisterCVar<int>("test.noHelp", 1, "");
 
     const CommandCase cases[] = {
-        {"console.version", true, {"Log: Console v2.3.0"}},
-        {"console.version 7 8", true, {"Log: Console v2.3.0"}},
+        {"console.version", true, {"Log: Console v3.0.0"}},
+        {"console.version 7 8", true, {"Log: Console v3.0.0"}},
         {"help help", true,
          {"Help: help for help",
           "Help: Gives help information about the console or more specifically about a CVar."}},
@@ -151,7 +151,7 @@ TEST(Builtins, NullArgumentsAreNoArguments)
     EXPECT_TRUE(ConsoleSave(nullptr));
     EXPECT_TRUE(ConsoleHistorySave(nullptr));
     EXPECT_EQ(Shown(console), (std::vector<std::string>{
-        "Log: Console v2.3.0", "Log: Saving cvars to \"cvars.xml\"."}));
+        "Log: Console v3.0.0", "Log: Saving cvars to \"cvars.xml\"."}));
     EXPECT_TRUE(FileExists("cvars.xml"));
     EXPECT_TRUE(FileExists(".cvar_history"));
 
@@ -237,4 +237,38 @@ TEST(Builtins, CallbackAndBoundsForEveryWayOfSetting)
         EXPECT_EQ(level, r.value) << r.line;
     }
     EXPECT_EQ(levelsSeen, (std::vector<int>{3, 0, 7, 10}));
+}
+
+// The console's own numbers take only values they can use: out of bounds, a
+// value is clamped with the note.
+TEST(Builtins, ConsoleSettingsBounded)
+{
+    DropConsole& console = TestConsole();
+    const struct { const char* name; const char* typed; const char* kept; const char* bounds; } rows[] = {
+        {"console.BlinkRate", "-1", "0", "[0, 60]"},
+        {"console.AnimTime", "-0.5", "0", "[0, 10]"},
+        {"console.history.MaxHistory", "0", "1", "[1, 100000]"},
+        {"console.LineSpacing", "-20", "0", "[0, 100]"},
+        {"console.LeftMargin", "-3", "0", "[0, 10000]"},
+        {"console.VertMargin", "-8", "0", "[0, 10000]"},
+        {"console.MaxLines", "0", "1", "[1, 10000]"},
+        {"console.OverlayPercent", "0", "0.1", "[0.1, 1]"},
+        {"console.OverlayPercent", "2", "1", "[0.1, 1]"},
+        {"console.notify.lines", "1000000", "32", "[0, 32]"},
+        {"console.notify.lines", "-1", "0", "[0, 32]"},
+        {"console.notify.time", "3600", "60", "[0, 60]"},
+    };
+    static std::vector<std::string> notes;
+    void (*const consoleNotes)(const std::string&) = ConsoleVars::NoteHandler;
+    ConsoleVars::NoteHandler = [](const std::string& text) { notes.push_back(text); };
+    for (const auto& r : rows) {
+        const std::string name = r.name;
+        notes.clear();
+        Type(console, name + " = " + r.typed);
+        EXPECT_EQ(notes, (std::vector<std::string>{name + " is bounded to " + r.bounds + ": " +
+                                                   r.typed + " clamped to " + r.kept}));
+        EXPECT_EQ(ConsoleVars::RecordOf(ConsoleVars::GetTrie().Find(name))->ValueText(), r.kept);
+        Type(console, "reset " + name);
+    }
+    ConsoleVars::NoteHandler = consoleNotes;
 }

@@ -149,8 +149,8 @@ TEST(Complete, EmptyLineListsEveryNameGrouped)
 }
 
 // File names after the commands that take one, from the working directory
-// (the test's own): a directory, a name with a blank and hidden files are
-// there to be left out.
+// (the test's own) and the folders in it: a name with a blank and hidden
+// files are there to be left out.
 TEST(Complete, FileNames)
 {
     DropConsole& console = CompleteConsole();
@@ -159,7 +159,9 @@ TEST(Complete, FileNames)
         WriteFile(name, "");
     for (int i = 1; i <= 7; ++i) // 21 characters each: columns 24 wide, 5 to a row
         WriteFile("long_file_name_0" + std::to_string(i) + ".xml", "");
-    mkdir("cvdir", 0755);
+    mkdir("sub", 0755);
+    mkdir("sub/nested", 0755);
+    WriteFile("sub/in.txt", "");
     const CompleteCase cases[] = {
         // One candidate replaces the partial name; text right of the cursor stays.
         {"load cvars_", "", "load cvars_old.xml", "", {}},
@@ -181,7 +183,16 @@ TEST(Complete, FileNames)
         // No candidate: nothing happens, the blanks stay.
         {"save zz", "", "save zz", "", {}},
         {"load my", "", "load my", "", {}},
-        {"console.history.save cvdir", "", "console.history.save cvdir", "", {}},
+        // A folder completes with its '/', and Tab goes on inside it.
+        {"console.history.save su", "", "console.history.save sub/", "", {}},
+        {"condump sub/i", "", "condump sub/in.txt", "", {}},
+        {"load sub/n", "", "load sub/nested/", "", {}},
+        {"save sub/", "", "save sub/", "", {blank, V("in.txt    nested/   ")}},
+        {"script.run sub/x", "", "script.run sub/x", "", {}},
+        {"save nodir/", "", "save nodir/", "", {}},
+        {"save ./ci", "", "save ./city.script", "", {}},
+        // A program's own command, once marked.
+        {"test.open ci", "", "test.open ci", "", {}},
         // Not a file name: another command, a second argument, two blanks.
         {"help cv", "", "help cv", "", {}},
         {"load cvars.xml cv", "", "load cvars.xml cv", "", {}},
@@ -190,6 +201,8 @@ TEST(Complete, FileNames)
     };
     for (const CompleteCase& c : cases)
         Check(console, c);
+    DropConsole::MarkFileCommand("test.open");
+    Check(console, {"test.open ci", "", "test.open city.script", "", {}});
 }
 
 TEST(Complete, EmptyFileNameListsTheFiles)

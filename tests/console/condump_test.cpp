@@ -56,8 +56,8 @@ TEST(Condump, Errors)
     mkdir("adir", 0755);
     struct Row { const char* line; const char* error; };
     const Row rows[] = {
-        {"condump nodir/dump.txt", "Error saving file.\n"},
-        {"condump adir", "Error saving file.\n"},
+        {"condump nodir/dump.txt", "Error: could not save \"nodir/dump.txt\": No such file or directory."},
+        {"condump adir", "Error: could not save \"adir\": Is a directory."},
         {"condump", "usage: condump FILE"},
     };
     for (const Row& r : rows) {

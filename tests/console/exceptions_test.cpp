@@ -1,6 +1,7 @@
 // A command that throws: the exception reaches the caller (a script, a key
-// handler, the SDL adapter), and the console is left working: no file left
-// busy, no recording or replay left switched, no modifier source swapped.
+// handler, the SDL adapter, a bound key), and the console is left working:
+// no file left busy, no recording or replay left switched, typed lines still
+// echoed and kept in the history.
 #include "tests/console/builtins_fixture.h"
 
 #include "console/SDLInput.h"
@@ -147,11 +148,34 @@ TEST(Exceptions, ThrowInAKeyHandler)
     console.lineLeft = "boom";
     console.lineRight.clear();
     EXPECT_THROW(ConsoleHandleSDLEvent(console, KeyDown(SDLK_RETURN, 13)), std::runtime_error);
-    EXPECT_EQ(console.getModifiers, programSource);
     console.lineLeft = "ab";
     console.lineRight.clear();
     programModifiers = ConsoleMod::Alt; // would swallow the key if it were asked
     EXPECT_TRUE(ConsoleHandleSDLEvent(console, KeyDown(SDLK_a, 'a', KMOD_LCTRL)));
     EXPECT_EQ(console.lineLeft + "|" + console.lineRight, "|ab");
     ExpectIdle(console, "after the keys");
+}
+
+// A bound key whose command throws, pressed through the SDL adapter: the next
+// typed line is echoed and enters the history as before, and the key's own
+// commands stay quiet.
+TEST(Exceptions, ThrowInABoundKey)
+{
+    DropConsole& console = BoomConsole();
+    Type(console, "bind f9 \"count; boom\"");
+    console.bIsOpen = false;
+    console.lines.clear();
+    EXPECT_THROW(ConsoleHandleSDLEvent(console, KeyDown(SDLK_F9)), std::runtime_error);
+    EXPECT_TRUE(ConsoleHandleSDLEvent(console, KeyUp(SDLK_F9)));
+    EXPECT_EQ(counted, 1);
+    EXPECT_TRUE(Shown(console).empty());
+
+    Type(console, "count");
+    EXPECT_EQ(Shown(console), (std::vector<std::string>{"Command: count", "Function: count"}));
+    boomThrows = false;
+    console.lines.clear();
+    EXPECT_TRUE(ConsoleHandleSDLEvent(console, KeyDown(SDLK_F9)));
+    EXPECT_EQ(counted, 3);
+    EXPECT_TRUE(Shown(console).empty());
+    ExpectIdle(console, "after the key");
 }

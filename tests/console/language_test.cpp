@@ -4,6 +4,8 @@
 // line included, as "Kind: text".
 #include "builtins_fixture.h"
 
+#include "console/CommandQueue.h"
+
 using ConsoleVars::GLColor;
 using ConsoleVars::RegisterCVar;
 
@@ -309,7 +311,7 @@ TEST(CommandLanguage, WaitOverFrames)
     console.AdvanceFrame();
     EXPECT_EQ(Shown(console), (std::vector<std::string>{"Log: later", "Function: echo later", "Function: later",
                                                         "Log: now", "Function: echo now"}));
-    EXPECT_TRUE(console.waitingCommands.empty());
+    EXPECT_FALSE(CommandsWaiting(console));
 
     RunRows(console, {
         {"wait 0; echo now", {"Function: wait 0", "Log: now", "Function: echo now"}, true},

@@ -1,8 +1,9 @@
 # Key bindings across two runs. The first run flies with the default W, then
 # binds Z to fly forward and unbinds W; it ends with quit. The second run
 # finds Z flying and W doing nothing, shows a bound key's output over the
-# scene for its three seconds, and gets W back with bind.reset. Whether a key
-# flies is read from the camera's position.
+# scene until its time is over, runs a key whose commands wait, and gets W
+# back with bind.reset. Whether a key flies is read from the camera's
+# position, what a key ran from the log through condump.
 source "$(dirname "$0")/lib.sh" "$1"
 
 # The camera's position as camera.getPos prints it, read back through condump.
@@ -59,29 +60,59 @@ wait_terrain
 moves z || fail "second run: Z flies"
 moves w && fail "second run: W does nothing"
 
-# A key's output shows at the top-left while the console is closed, and is
-# gone after its time: F5 toggles the wireframe and says so, and the text is
-# drawn filled over the outlines. A new terrain puts the camera back above
-# the middle, the ground in view.
+# Screenshots until the notify corner's ink is above (more) or below (less)
+# the count, for at most 20 s; the last one stays as NAME.png.
+wait_ink() {
+    local deadline=$(( $(date +%s) + 20 ))
+    while [ "$(date +%s)" -lt "$deadline" ]; do
+        shot "$1"
+        [ "$2" = more ] && [ "$(notify_ink "$1")" -gt "$3" ] && return 0
+        [ "$2" = less ] && [ "$(notify_ink "$1")" -lt "$3" ] && return 0
+    done
+    return 1
+}
+
+# A key's output shows at the top-left while the console is closed, for
+# console.notify.time: F5 toggles the wireframe and says so, and the text is
+# drawn filled over the outlines; F6 sets the time to 0, and the line goes.
+# Each step waits for what the screen shows, not for the clock. A new terrain
+# puts the camera back above the middle, the ground in view.
 press grave
 sleep 0.5
-type_text "terrain.generate; bind f5 \"toggle wireframe\""
+type_text "console.notify.time = 60; terrain.generate; "
+type_text "bind f5 \"toggle wireframe\"; bind f6 \"console.notify.time = 0\""
 press Return
 press grave
-sleep 4
-shot filled
+wait_ink filled less 10 || fail "the typed lines showed over the scene"
 press F5
-sleep 0.3
-shot notified
-expect "[ $(notify_ink notified) -gt 100 ]" "F5's output at the top-left ($(notify_ink notified) pixels of ink)"
+wait_ink notified more 100 || fail "F5's output at the top-left ($(notify_ink notified) pixels of ink)"
 outlined=$(black_percent notified 0 600 1024 168)
 expect "[ $outlined -gt $(( $(black_percent filled 0 600 1024 168) + 25 )) ]" "F5 turned wireframe on"
-sleep 3.5
-shot expired
-expect "[ $(notify_ink expired) -lt 10 ]" "F5's output gone after its time ($(notify_ink expired) pixels of ink)"
+press F6
+wait_ink expired less 10 || fail "F5's output gone once its time is over ($(notify_ink expired) pixels of ink)"
 expect "[ $(differing notified expired 400 0 624 768) = 0 ]" "nothing else changed"
 press F5
-sleep 0.3
+
+# A key whose commands wait: what runs after the wait is as quiet as the
+# rest (no echo of the command in the log), and its output is there.
+press grave
+sleep 0.5
+type_text "bind f7 \"wait 2; toggle lighting; wait; echo done waiting\""
+press Return
+press grave
+sleep 0.5
+press F7
+press grave
+sleep 0.5
+type_text "lighting; condump waited.txt"
+press Return
+press grave
+sleep 0.5
+grep -qx 'lighting = 0' "$WORK/waited.txt" || fail "F7 turned the lighting off after its wait"
+grep -qx 'done waiting' "$WORK/waited.txt" || fail "F7's echo after the second wait"
+grep -qx 'toggle lighting' "$WORK/waited.txt" && fail "F7's command echoed after a wait"
+grep -q '^echo done' "$WORK/waited.txt" && fail "F7's echo command echoed"
+press F7
 
 press grave
 sleep 0.5

@@ -28,6 +28,7 @@ include/dropconsole/console/Notify.h
 include/dropconsole/console/Stopwatch.h
 include/dropconsole/cvars/CVar.h
 include/dropconsole/cvars/CVarFile.h
+include/dropconsole/cvars/Numbers.h
 include/dropconsole/cvars/Trie.h
 lib/cmake/DropConsole/DropConsoleConfig.cmake
 lib/cmake/DropConsole/DropConsoleConfigVersion.cmake
@@ -58,7 +59,7 @@ cat >"$WORK/app/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.16)
 project(app CXX)
 set(OpenGL_GL_PREFERENCE GLVND) # the program's choice, which the package keeps
-find_package(DropConsole 2.3 CONFIG REQUIRED)
+find_package(DropConsole 3.0 CONFIG REQUIRED)
 if(NOT OpenGL_GL_PREFERENCE STREQUAL "GLVND")
   message(FATAL_ERROR "the package set OpenGL_GL_PREFERENCE to ${OpenGL_GL_PREFERENCE}")
 endif()
@@ -72,7 +73,7 @@ cat >"$WORK/app/main.cpp" <<'CPP'
 #include <cstring>
 int main()
 {
-    if (std::strcmp(DROPCONSOLE_VERSION, "2.3.0") != 0)
+    if (std::strcmp(DROPCONSOLE_VERSION, "3.0.0") != 0)
         return 2;
     DropConsole console;
     int& level = ConsoleVars::RegisterCVar<int>("level", 1, 0, 10, "Level");
