@@ -22,6 +22,7 @@ void RegisterLookNames(Application& app)
     RegisterCVar<CommandFunction>("terrain.palette", TerrainPaletteCommand,
         "terrain.palette FILE: elevation colours from a colour file (gdaldem color-relief format); "
         "alone: the built-in palette");
+    DropConsole::MarkFileCommand("terrain.palette");
     app.sky = &RegisterCVar<int>("sky", 0, 0, 1, "0: black behind the terrain; 1: a sky gradient");
     app.fog = &RegisterCVar<float>("fog", 0.0f, 0.0f, 1.0e6f,
         "Distance in units at which the terrain fades into the horizon (0: no fog)");

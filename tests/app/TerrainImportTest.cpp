@@ -342,6 +342,7 @@ TEST(TerrainImport, FileNamesCompleteAfterTheFileCommands)
         {"terrain.import dem/N", "terrain.import dem/N22W160.hgt"},
         {"terrain.export de", "terrain.export dem/"},
         {"screenshot dem/S", "screenshot dem/S01.tif"},
+        {"terrain.palette dem/N", "terrain.palette dem/N22W160.hgt"},
         {"terrain.info dem/S", "terrain.info dem/S"},
     };
     for (const auto& r : rows) {
