@@ -4,6 +4,9 @@
 // re-centring).
 #include "app/Application.h"
 
+#include <exception>
+#include <new>
+
 #include "console/SDLInput.h"
 
 #include <GL/gl.h>
@@ -68,9 +71,20 @@ void Application::HandleEvent(const SDL_Event& event)
         running = false;
         return;
     }
-    // The console's keys, and with the console closed the bound keys.
-    if (ConsoleHandleSDLEvent(console, event))
+    // The console's keys, and with the console closed the bound keys. A
+    // command that throws (memory refused after its check passed, say) is
+    // the line's failure, not the viewer's: it is reported and the viewer
+    // goes on, as after any other failed command.
+    try {
+        if (ConsoleHandleSDLEvent(console, event))
+            return;
+    } catch (const std::bad_alloc&) {
+        console.PrintError("Error: not enough memory for that command.");
         return;
+    } catch (const std::exception& e) {
+        console.PrintError("Error: that command failed: %s.", e.what());
+        return;
+    }
     // While the console is open the view stays still and nothing else acts.
     if (console.IsOpen())
         return;
