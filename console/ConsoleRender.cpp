@@ -27,6 +27,7 @@
 #include "console/DropConsole.h"
 #include "console/Font8x13.h"
 #include "console/GLFont.h"
+#include "console/TextCache.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -509,7 +510,7 @@ static void CreateTextCache(ConsoleTextCache& cache, const GLFont& font, int wid
 // bindings and the viewport are put back as they were.
 static void RedrawTextCache(DropConsole& con, int layoutH, unsigned long long key)
 {
-    ConsoleTextCache& cache = con.textCache;
+    ConsoleTextCache& cache = *con.pTextCache;
     const int W = con.viewport[2], Hv = con.viewport[3];
     if (cache.texture == 0 || cache.width != W || cache.height != Hv)
         CreateTextCache(cache, *con.pFont, W, Hv);
@@ -544,7 +545,7 @@ static void RedrawTextCache(DropConsole& con, int layoutH, unsigned long long ke
 // ink. Runs inside the text's clip box.
 static void DrawTextCache(const DropConsole& con, int H)
 {
-    const ConsoleTextCache& cache = con.textCache;
+    const ConsoleTextCache& cache = *con.pTextCache;
     const float W = (float)cache.width, Hv = (float)cache.height;
     const float shift = (float)(cache.layoutHeight - H);
     if (con.pFont->bShader) {
@@ -581,7 +582,7 @@ static void DrawText(DropConsole& con, int H, char cursor)
     if (H - con.nVertMargin < 0)
         return;
     GLFont& font = *con.pFont;
-    ConsoleTextCache& cache = con.textCache;
+    ConsoleTextCache& cache = *con.pTextCache;
     // In feedback or selection mode nothing reaches the texture (modes the
     // shader renderer's contexts may not have).
     GLint renderMode = GL_RENDER;
@@ -682,16 +683,16 @@ void DropConsole::ReleaseGL()
 {
     if (pFont)
         pFont->DestroyDeviceObjects();
-    DestroyTextCache(textCache);
-    textCache.unavailable = false;
+    DestroyTextCache(*pTextCache);
+    pTextCache->unavailable = false;
 }
 
 void DropConsole::ContextLost()
 {
     if (pFont)
         pFont->ForgetDeviceObjects();
-    textCache.texture = 0;
-    textCache.framebuffer = 0;
-    textCache.valid = false;
-    textCache.unavailable = false;
+    pTextCache->texture = 0;
+    pTextCache->framebuffer = 0;
+    pTextCache->valid = false;
+    pTextCache->unavailable = false;
 }

@@ -5,6 +5,7 @@
 #include "console/BindFile.h"
 #include "console/Builtins.h"
 #include "console/CommandQueue.h"
+#include "console/TextCache.h"
 #include "console/GLFont.h"
 #include "console/ScopedValue.h"
 
@@ -60,7 +61,7 @@ DropConsole::DropConsole()
       nHistoryIndex(0),
       pFont(nullptr),
       bInitialised(false),
-      textCache{0, 0, 0, 0, 0, 0, false, false, 0},
+      pTextCache(new ConsoleTextCache{0, 0, 0, 0, 0, 0, false, false, 0}),
       bCacheText(true),
       logColor(RegisterCVar<GLColor>("console.colors.LogColor", Color255(255, 255, 64, 255))),
       commandColor(RegisterCVar<GLColor>("console.colors.CommandColor", Color255(255, 255, 255, 255))),
@@ -92,6 +93,7 @@ DropConsole::~DropConsole()
         SaveBindings(*this);
     }
     delete pQueue;
+    delete pTextCache; // its GL objects go with the context, or went with ReleaseGL
 }
 
 void DropConsole::CheckInit()

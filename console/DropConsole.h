@@ -35,6 +35,7 @@
 //   ReverseSearch.cpp Ctrl+R: incremental search of the command history
 //   ConsoleRender.cpp ToggleConsole, ConsoleHeight, RenderConsole, SetRenderer
 //                     (ShaderRenderer.cpp: its drawing without the fixed-function pipeline)
+//                     (its row cache: TextCache.h, private)
 //   Builtins.cpp      the built-in commands and Help
 //   ConsoleFiles.cpp  history, script and settings files
 //   Bindings.cpp      key bindings: bind commands, key presses and releases
@@ -85,18 +86,7 @@ enum class ConsoleRenderer {
     Shader,        // one GLSL program: OpenGL 3.0+ core or compatibility, OpenGL ES 3, WebGL 2
 };
 
-// The log rows drawn once into a texture the size of the viewport and put
-// over the band each frame, redrawn only when what they show changes.
-struct ConsoleTextCache {
-    unsigned int texture;     // 0: not created yet
-    unsigned int framebuffer; // draws into the texture
-    int width, height;        // texture size: the viewport it was made for
-    int layoutHeight;         // band height the rows were laid out for
-    unsigned long long key;   // fingerprint of what was drawn; see TextCacheKey
-    bool valid;               // the texture holds the rows of `key`
-    bool unavailable;         // no framebuffer objects here: rows drawn every frame
-    int redraws;              // times the rows were drawn into the texture
-};
+struct ConsoleTextCache; // the log rows kept in a texture (console/TextCache.h)
 
 struct CommandQueue; // the command language's execution state (console/CommandQueue.h)
 
@@ -128,7 +118,7 @@ public:
     int nHistoryIndex; // 0: the line being edited
     GLFont* pFont;     // owned; created by Init or the first drawing
     bool bInitialised; // Init ran with a window: files loaded, initial script run
-    ConsoleTextCache textCache;
+    ConsoleTextCache* pTextCache; // owned; private to the console's sources
     // False draws the log rows every frame, as the cache does when the
     // context has no framebuffer objects.
     bool bCacheText;

@@ -4,6 +4,7 @@
 // glyph texture and without; and the cache is drawn again only when what it
 // shows changes.
 #include "console/GLFont.h"
+#include "console/TextCache.h"
 #include "tests/console/render_cases.h"
 #include "tests/console/render_fixture.h"
 #include "tests/console/render_reference.h"
@@ -57,12 +58,12 @@ TEST(RenderCache, SlidingBandReusesTheCache)
     Defaults(con);
     FillVariedLog(con);
     DrawFrame(con);
-    const int redraws = con.textCache.redraws;
+    const int redraws = con.pTextCache->redraws;
     for (double part : {0.1, 0.37, 0.5, 0.81, 0.99}) {
         OpenPart(con, part);
         ExpectSameAsGlyphs(con, "open " + std::to_string(part));
     }
-    EXPECT_EQ(con.textCache.redraws, redraws);
+    EXPECT_EQ(con.pTextCache->redraws, redraws);
 }
 
 TEST(RenderCache, DrawnAgainOnlyWhenWhatItShowsChanges)
@@ -93,11 +94,11 @@ TEST(RenderCache, DrawnAgainOnlyWhenWhatItShowsChanges)
         {"the newest shown line's text", [](DropConsole& c) { c.lines[1].text = "changed"; }, true},
     };
     for (const Case& c : cases) {
-        const int before = con.textCache.redraws;
+        const int before = con.pTextCache->redraws;
         c.change(con);
         DrawFrame(con);
-        EXPECT_EQ(con.textCache.redraws - before, c.redraw ? 1 : 0) << c.name;
+        EXPECT_EQ(con.pTextCache->redraws - before, c.redraw ? 1 : 0) << c.name;
         DrawFrame(con);
-        EXPECT_EQ(con.textCache.redraws - before, c.redraw ? 1 : 0) << c.name << ", second frame";
+        EXPECT_EQ(con.pTextCache->redraws - before, c.redraw ? 1 : 0) << c.name << ", second frame";
     }
 }
