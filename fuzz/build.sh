@@ -3,7 +3,7 @@
 # build-fuzz). The main build does not need clang. Every fuzz_<name>.cpp here
 # is a target, built with every source of cvars/ into <dir>/fuzz_<name>; a
 # fuzz_console_<name>.cpp also gets the console's sources (not its input
-# adapters nor the X11 clipboard) and their system libraries.
+# adapters, every *Input.cpp, nor the X11 clipboard) and their system libraries.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -20,7 +20,7 @@ sed -e "s/@PROJECT_VERSION_MAJOR@/$major/" -e "s/@PROJECT_VERSION_MINOR@/$minor/
     "$root/cmake/DropConsoleVersion.h.in" >"$out/include/console/DropConsoleVersion.h"
 flags="-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I$root -I$here -I$out/include"
 sources=$(echo "$root"/cvars/*.cpp)
-console=$(ls "$root"/console/*.cpp | grep -v -e SDLInput.cpp -e GLUTInput.cpp -e X11Clipboard.cpp)
+console=$(ls "$root"/console/*.cpp | grep -v -e "Input\.cpp$" -e X11Clipboard.cpp)
 for file in "$here"/fuzz_*.cpp; do
     case $(basename "$file") in
     fuzz_console_*)
