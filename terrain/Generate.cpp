@@ -231,25 +231,24 @@ bool UsableHeights(const float* h, size_t count)
 }
 
 // Widens [low, high] to take in a row of finite heights, while the row is
-// in cache. Four pairs of accumulators, so each step does not wait for the
-// comparison before it.
+// in cache. Two pairs of accumulators, so a step does not wait for the one
+// before it; named, not an array, which GCC would keep in memory.
 static void WidenRange(const float* h, int n, float& low, float& high)
 {
     int c = 0;
 #if defined(__SSE2__)
-    if (n >= 16) {
-        __m128 lo[4], hi[4];
-        for (int k = 0; k < 4; k++)
-            lo[k] = _mm_set1_ps(low), hi[k] = _mm_set1_ps(high);
-        for (; c + 16 <= n; c += 16)
-            for (int k = 0; k < 4; k++) {
-                const __m128 v = _mm_loadu_ps(h + c + 4 * k);
-                lo[k] = _mm_min_ps(lo[k], v);
-                hi[k] = _mm_max_ps(hi[k], v);
-            }
+    if (n >= 8) {
+        __m128 lo0 = _mm_set1_ps(low), lo1 = lo0, hi0 = _mm_set1_ps(high), hi1 = hi0;
+        for (; c + 8 <= n; c += 8) {
+            const __m128 a = _mm_loadu_ps(h + c), b = _mm_loadu_ps(h + c + 4);
+            lo0 = _mm_min_ps(lo0, a);
+            hi0 = _mm_max_ps(hi0, a);
+            lo1 = _mm_min_ps(lo1, b);
+            hi1 = _mm_max_ps(hi1, b);
+        }
         float l[4], u[4];
-        _mm_storeu_ps(l, _mm_min_ps(_mm_min_ps(lo[0], lo[1]), _mm_min_ps(lo[2], lo[3])));
-        _mm_storeu_ps(u, _mm_max_ps(_mm_max_ps(hi[0], hi[1]), _mm_max_ps(hi[2], hi[3])));
+        _mm_storeu_ps(l, _mm_min_ps(lo0, lo1));
+        _mm_storeu_ps(u, _mm_max_ps(hi0, hi1));
         for (int k = 0; k < 4; k++) {
             low = l[k] < low ? l[k] : low;
             high = u[k] > high ? u[k] : high;
