@@ -68,8 +68,9 @@ void BM_ImportSrtm(benchmark::State& state)
 
 // terrain.colors 1 prepared (the built-in tint: its height range and table)
 // on what BM_Generate/513 and BM_ImportSrtm make: arg 513, a generated
-// terrain; 2049, the tile imported. The aim: under 5 % of the generation or
-// the import it follows.
+// terrain, whose range generation kept; 2049, the tile imported, whose range
+// is found each time, as after an import. The aim: under 5 % of the
+// generation or the import it follows.
 void BM_ComputeColors(benchmark::State& state)
 {
     const int n = (int)state.range(0);
@@ -87,6 +88,8 @@ void BM_ComputeColors(benchmark::State& state)
         t->GenerateFromSeed(1, 0.0f, 100.0f, 2.5f);
     }
     for (auto _ : state) {
+        if (n == 2049)
+            t->Changed(); // an import keeps no range
         ComputeColors(*t, ColorMode::Elevation, nullptr);
         benchmark::DoNotOptimize(t->tint.ramp.data());
     }

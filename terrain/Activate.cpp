@@ -353,5 +353,5 @@ void Terrain::Activate(int x, int z, int s)
     activatePeakFrames = work.peak;
     for (int i = 0; i < count; i++)
         grid[i].active |= marks[i];
-    Changed();
+    ChangedKeepingHeights();
 }

@@ -230,6 +230,37 @@ bool UsableHeights(const float* h, size_t count)
     return usable;
 }
 
+// Widens [low, high] to take in a row of finite heights, while the row is
+// in cache. Two pairs of accumulators, so a step does not wait for the one
+// before it; named, not an array, which GCC would keep in memory.
+static void WidenRange(const float* h, int n, float& low, float& high)
+{
+    int c = 0;
+#if defined(__SSE2__)
+    if (n >= 8) {
+        __m128 lo0 = _mm_set1_ps(low), lo1 = lo0, hi0 = _mm_set1_ps(high), hi1 = hi0;
+        for (; c + 8 <= n; c += 8) {
+            const __m128 a = _mm_loadu_ps(h + c), b = _mm_loadu_ps(h + c + 4);
+            lo0 = _mm_min_ps(lo0, a);
+            hi0 = _mm_max_ps(hi0, a);
+            lo1 = _mm_min_ps(lo1, b);
+            hi1 = _mm_max_ps(hi1, b);
+        }
+        float l[4], u[4];
+        _mm_storeu_ps(l, _mm_min_ps(lo0, lo1));
+        _mm_storeu_ps(u, _mm_max_ps(hi0, hi1));
+        for (int k = 0; k < 4; k++) {
+            low = l[k] < low ? l[k] : low;
+            high = u[k] > high ? u[k] : high;
+        }
+    }
+#endif
+    for (; c < n; c++) {
+        low = h[c] < low ? h[c] : low;
+        high = h[c] > high ? h[c] : high;
+    }
+}
+
 bool Terrain::Generate(float baseHeight, float randScale, float scaleDiv)
 {
     return GenerateFromSeed((unsigned int)time(nullptr), baseHeight, randScale, scaleDiv);
@@ -247,10 +278,12 @@ bool Terrain::GenerateFromSeed(unsigned int seed, float baseHeight, float randSc
     const int n = size;
     const size_t S = n;
     float* h = scratch.data();
+    float low = h[0], high = h[0];
     auto WriteRow = [&](int r) {
         const float* row = h + r * S;
         NormalRow(r > 0 ? row - S : nullptr, row, r < n - 1 ? row + S : nullptr, n, spacing,
                   grid.data() + r * S);
+        WidenRange(row, n, low, high);
     };
     DiamondSquareColumns(h, n, seed, baseHeight, randScale, scaleDiv);
     SmoothAllButLast(h, n);
@@ -266,6 +299,9 @@ bool Terrain::GenerateFromSeed(unsigned int seed, float baseHeight, float randSc
     dataColumns = dataRows = n; // a generated field is data to the last sample
     datum = TerrainDatum{}; // no longer an import's
     Changed();
+    rangeLow = low;
+    rangeHigh = high;
+    rangeRevision = revision;
     return true;
 }
 

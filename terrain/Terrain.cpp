@@ -64,7 +64,7 @@ Terrain::Terrain(int n)
       size(n), spacing(kTerrainSpan / (float)(n - 1)),
       grid((size_t)n * n, TerrainVertex{0.0f, {0.0f, 0.0f, 0.0f}, false}), normalsValid(false),
       scratch((size_t)n * n), activatePeakFrames(0), seed(0), revision(0),
-      dataColumns(n), dataRows(n)
+      dataColumns(n), dataRows(n), rangeLow(0.0f), rangeHigh(0.0f), rangeRevision(~0u)
 {
 }
 
@@ -80,8 +80,13 @@ void Terrain::TakeTerrain(Terrain& other)
     std::swap(dataRows, other.dataRows);
     std::swap(activatePeakFrames, other.activatePeakFrames);
     std::swap(datum, other.datum);
+    const bool known = other.rangeRevision == other.revision;
+    std::swap(rangeLow, other.rangeLow);
+    std::swap(rangeHigh, other.rangeHigh);
     countsTaken = false;
     quadPolyCount = 0;
     Changed();
     other.Changed();
+    if (known)
+        rangeRevision = revision;
 }

@@ -115,6 +115,11 @@ public:
     // set by ComputeColors, which the viewer calls after every change.
     VertexTint tint;
     TerrainDatum datum; // set by import; generation puts back a generated terrain's
+    // The lowest and highest height of the data, valid while `revision` is
+    // rangeRevision: generation finds them as it writes the rows, so the
+    // colours need no pass of their own over the samples.
+    float rangeLow, rangeHigh;
+    unsigned int rangeRevision;
 
     // A flat grid of n x n samples (default kDefaultGridSize), no marks.
     // n must be one of kGridSizes; check MemoryAllows(TerrainBytes(n)) first.
@@ -127,6 +132,14 @@ public:
 
     TerrainVertex& At(int row, int column) { return grid[(size_t)row * size + column]; }
     void Changed() { revision++; }
+    // A change of marks or colours alone: a known height range stays known.
+    void ChangedKeepingHeights()
+    {
+        const bool known = rangeRevision == revision;
+        revision++;
+        if (known)
+            rangeRevision = revision;
+    }
     // Sample (row, column) as every drawing sends it: normal, colour (the
     // tint's, or VertexColor), position. A sample beyond the data is sent as the nearest one on the
     // data's edge, so the triangles that reach past it end at the edge

@@ -5,6 +5,7 @@
 //   (TintColor, in VertexColor.h, gives one vertex's colour from the tint)
 //   BuiltinPalette   the built-in tint, as percentages of the height range
 //   DataHeightRange  the lowest and highest height of the samples the data covers
+//                    (the terrain's kept range when it holds for its revision)
 #pragma once
 
 #include "terrain/Palette.h"
@@ -24,6 +25,7 @@ const Palette& BuiltinPalette();
 // degrees, measured in the data's true proportions, as rock, and heights at
 // or below 0 m of georeferenced data as water). Relief: every sample white.
 // Normals: colours from the normals, as VertexColor. Percentages are of the
-// height range of the samples the data covers. Costs one pass over the
-// heights (for their range); marks the terrain changed.
+// height range of the samples the data covers. Costs a pass over the
+// heights only when their range is not already known (generation keeps it);
+// marks the terrain changed.
 void ComputeColors(Terrain& terrain, ColorMode mode, const Palette* palette);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -210,4 +211,46 @@ TEST(TerrainColors, DrawnAndExportedVertexColours)
     EXPECT_EQ(coloured.rfind("v 0 0 0 1 0 0\n", 0), 0u) << coloured.substr(0, 40);
     EXPECT_NE(coloured.find("v 0 100 512 0 0 1\n"), std::string::npos);
     EXPECT_EQ(coloured.substr(coloured.find("vn ")), plain.substr(plain.find("vn ")));
+}
+
+// The height range generation keeps for the colours is the one a pass over
+// the samples finds, stays known across a change of marks, follows a taken
+// terrain, and is found again after a height is written directly.
+TEST(TerrainColors, KeptHeightRangeMatchesTheSamples)
+{
+    const auto Scanned = [](const Terrain& t) {
+        float low = t.grid[0].height, high = low;
+        for (const TerrainVertex& v : t.grid)
+            low = std::min(low, v.height), high = std::max(high, v.height);
+        return std::make_pair(low, high);
+    };
+    const auto Kept = [](const Terrain& t) {
+        const DataHeights range = DataHeightRange(t);
+        return std::make_pair(range.low, range.high);
+    };
+    struct Case { int size; unsigned int seed; float base, randScale; };
+    const Case cases[] = {
+        {129, 1, 0.0f, 100.0f},  // the first sample neither lowest nor highest
+        {257, 7, -40.0f, 3.0f},  // all below zero
+        {129, 3, 5.0f, 0.0f},    // flat
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        Terrain t(c.size);
+        ASSERT_TRUE(t.GenerateFromSeed(c.seed, c.base, c.randScale, 2.5f));
+        EXPECT_EQ(t.rangeRevision, t.revision) << "generation keeps the range";
+        EXPECT_EQ(Kept(t), Scanned(t));
+        t.Activate(0, 0, t.size - 1);
+        ComputeColors(t, ColorMode::Elevation, nullptr);
+        EXPECT_EQ(t.rangeRevision, t.revision) << "marks and colours leave the heights";
+
+        Terrain taken(c.size);
+        taken.TakeTerrain(t);
+        EXPECT_EQ(Kept(taken), Scanned(taken));
+        EXPECT_EQ(taken.rangeRevision, taken.revision);
+
+        taken.At(c.size / 2, c.size / 3).height = Scanned(taken).second + 10.0f;
+        taken.Changed();
+        EXPECT_EQ(Kept(taken), Scanned(taken)) << "a direct write is seen";
+    }
 }
