@@ -118,6 +118,7 @@ public:
     float& randScale;  // "terrain.randScale"
     float& scaleDiv;   // "terrain.scaleDiv"
     bool mouseCaptured;
+    bool pointerAway = true; // moved off the window centre since the last warp
     int polyCount; // triangles counted by the strip path
     PreparedGeometry quadMesh, stripMesh, normalsMesh;
     // False draws the terrain call by call every frame: the reference the

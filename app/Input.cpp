@@ -71,6 +71,11 @@ void Application::HandleEvent(const SDL_Event& event)
         running = false;
         return;
     }
+    // Any motion away from the centre, console open or not, is undone by the
+    // next UpdateMovement; the warp's own motion back to the centre is not.
+    if (event.type == SDL_MOUSEMOTION &&
+        (event.motion.x != kWindowWidth / 2 || event.motion.y != kWindowHeight / 2))
+        pointerAway = true;
     // The console's keys, and with the console closed the bound keys. A
     // command that throws (memory refused after its check passed, say) is
     // the line's failure, not the viewer's: it is reported and the viewer
@@ -92,6 +97,7 @@ void Application::HandleEvent(const SDL_Event& event)
     switch (event.type) {
     case SDL_ACTIVEEVENT:
         mouseCaptured = event.active.gain == 1;
+        pointerAway = true; // wherever it entered
         break;
     case SDL_KEYDOWN:
         // Escape cannot be bound: it always quits.
@@ -134,6 +140,10 @@ void Application::UpdateMovement()
     else
         glDisable(GL_LIGHTING);
 
-    if (mouseCaptured)
+    // Only when it moved: each warp is a round trip to the X server and
+    // brings back a motion event, every frame, for a pointer at rest.
+    if (mouseCaptured && pointerAway) {
         SDL_WarpMouse(kWindowWidth / 2, kWindowHeight / 2);
+        pointerAway = false;
+    }
 }

@@ -202,6 +202,46 @@ TEST(Input, Movement)
     }
 }
 
+// The pointer goes back to the centre after any motion away from it, the
+// console open or not (else closing it would turn the view by the distance
+// moved meanwhile), and is left alone at rest (a warp is a round trip to the
+// X server and brings back an event of its own).
+TEST(Input, PointerRecentredOnlyAfterItMoved)
+{
+    struct Row {
+        const char* name;
+        bool captured, consoleOpen;
+        std::vector<SDL_Event> events;
+        bool warped;
+    };
+    const int cx = kWindowWidth / 2, cy = kWindowHeight / 2;
+    const Row rows[] = {
+        {"at rest", true, false, {}, false},
+        {"the warp's own motion to the centre", true, false, {MouseMotion(cx, cy)}, false},
+        {"moved", true, false, {MouseMotion(cx + 5, cy)}, true},
+        {"moved, then back at the centre", true, false, {MouseMotion(cx, cy - 3), MouseMotion(cx, cy)}, true},
+        {"moved with the console open", true, true, {MouseMotion(cx - 40, cy + 7)}, true},
+        {"focus gained", false, false, {Focus(1)}, true},
+        {"moved without the focus", false, false, {MouseMotion(cx + 5, cy)}, false},
+    };
+    Application& app = TheAppWithWindow();
+    for (const Row& r : rows) {
+        Reset(app);
+        app.UpdateMovement(); // whatever an earlier row left
+        app.pointerAway = false;
+        app.mouseCaptured = r.captured;
+        if (r.consoleOpen)
+            app.console.ToggleConsole();
+        for (const SDL_Event& e : r.events)
+            app.HandleEvent(e);
+        const bool away = app.pointerAway;
+        app.UpdateMovement();
+        EXPECT_EQ(away && app.mouseCaptured && !app.pointerAway, r.warped) << r.name;
+        if (app.mouseCaptured)
+            EXPECT_FALSE(app.pointerAway) << r.name << ": the next frame warps again";
+    }
+}
+
 TEST(Input, LightingFollowsVariableEveryFrame)
 {
     Application& app = TheAppWithWindow();
