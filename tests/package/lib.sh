@@ -13,6 +13,11 @@
 #   wait_colour X Y COND WHAT   screenshots until the 5 x 5 box at (X, Y)
 #                        satisfies the awk condition on r, g, b
 
+# The examples' colours, as conditions for wait_colour.
+ORANGE='r > 200 && g > 120 && b < 60'
+BLACK='r < 10 && g < 10 && b < 10'
+BAND='b > 40 && r < 40' # the console's blue band over the black background
+
 build_example() {
     local name=$1
     PREFIX=$WORK/prefix

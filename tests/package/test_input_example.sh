@@ -13,10 +13,7 @@ source "$SRC/tests/e2e/lib.sh" /dev/null # BIN is the example, once it is built
 source "$SRC/tests/package/lib.sh"
 build_example "$NAME"
 
-ORANGE='r > 200 && g > 120 && b < 60'
 GREEN='g > 180 && r < 100'
-BLACK='r < 10 && g < 10 && b < 10'
-BAND='b > 40 && r < 40' # the console's blue band over the black background
 
 # Pixels of the log's yellow text in a box of a screenshot.
 yellow_pixels() {
