@@ -202,8 +202,10 @@ void Application::DrawTerrain()
     if (drawQuad) {
         // The strips' buffer (1.2 GB at 4097, and as much in the driver)
         // goes as soon as the quadtree is drawn again.
-        if (stripMesh.buffer != 0)
+        if (stripMesh.buffer != 0) {
             Release(stripMesh);
+            GiveBackFreedMemory();
+        }
         ReplayQuadMesh();
         terrain.CountQuadFrame(quadMesh.vertices, quadMesh.triangles);
     } else {
