@@ -3,7 +3,7 @@
 // LodRender.cpp) under the fog, the optional normals overlay, the sky, the OpenGL
 // error check, hud.fps and hud.position, the console on top,
 // screenshots asked for, and the buffer swap. Allocates nothing and
-// looks nothing up (unless a screenshot is saved or strips are refused).
+// looks nothing up (unless a screenshot is saved or a buffer is refused).
 //
 // The terrain is prepared once per change of the terrain and replayed: under
 // a software renderer the immediate calls cost more than drawing the
