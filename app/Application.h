@@ -201,6 +201,8 @@ public:
 // allocated: the renderer's per-frame memory stays in the process instead of
 // going back to the kernel every frame (Allocator.cpp).
 void KeepFrameMemory();
+// Hands the heap's free pages back to the system (after a large release).
+void GiveBackFreedMemory();
 
 // The application the commands act on: the first one constructed.
 extern Application* CurrentApplication;

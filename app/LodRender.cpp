@@ -134,6 +134,10 @@ static void BuildWanted(LodMesh& lod, const Terrain& terrain)
 void Application::DrawLodTerrain()
 {
     lod.waiting = !LodReady(lod, terrain);
+    if (lod.waiting && lod.builder.TakeFailure())
+        console.PrintError("Error: the chunk tree of the %d x %d terrain could not be built "
+                           "(memory or a thread refused); the quadtree is drawn.",
+                           terrain.size, terrain.size);
     if (lod.waiting) {
         // The tree is still being built: the quadtree stands in. The view
         // wants the root chunk, which comes with the tree.

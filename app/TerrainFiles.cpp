@@ -70,25 +70,11 @@ bool TerrainInfoCommand(std::vector<std::string>*)
     return true;
 }
 
-// The file's contents by its extension; false (with the reason) for an
-// unknown one or a failed encoding.
-static bool ExportContents(const Application& app, const std::string& name, std::string& contents,
-                           std::string& summary, std::string& reason)
+// The heightmap's contents by the name's extension; false (with the reason)
+// for an unknown one or a failed encoding.
+static bool HeightmapContents(const Terrain& t, const std::string& name, std::string& contents,
+                              std::string& summary, std::string& reason)
 {
-    const Terrain& t = app.terrain;
-    char text[128];
-    if (!AllFinite(t)) {
-        reason = "the terrain has heights or normals that are not finite numbers";
-        return false;
-    }
-    if (HasExtension(name, ".obj")) {
-        const TerrainMesh mesh = DrawnMesh(t, app.drawQuad);
-        contents = MeshObj(t, mesh);
-        snprintf(text, sizeof(text), "%d vertices, %d triangles", (int)mesh.samples.size(),
-                 (int)mesh.triangles.size() / 3);
-        summary = text;
-        return true;
-    }
     if (HasExtension(name, ".png")) {
         if (!HeightmapPng(t, contents)) {
             reason = "the PNG encoder failed";
@@ -101,9 +87,56 @@ static bool ExportContents(const Application& app, const std::string& name, std:
         return false;
     }
     const HeightRange range = HeightRangeOf(t);
+    char text[128];
     snprintf(text, sizeof(text), "%d x %d, heights %.2f .. %.2f", t.size, t.size, range.min, range.max);
     summary = text;
     return true;
+}
+
+struct ObjWrite {
+    const Terrain& terrain;
+    const TerrainMesh& mesh;
+};
+
+static bool WriteObj(FILE* file, void* job)
+{
+    const ObjWrite& obj = *static_cast<const ObjWrite*>(job);
+    return WriteMeshObj(obj.terrain, obj.mesh, file);
+}
+
+// The mesh one frame draws, its text written as it is made: at 4097 the
+// strips' text is more than 2 GB, the mesh itself (checked first) 1 GB.
+static bool ExportObj(const Application& app, const std::string& name, std::string& summary,
+                      std::string& reason)
+{
+    const Terrain& t = app.terrain;
+    if (!MemoryAllows(DrawnMeshBytes(t, app.drawQuad))) {
+        reason = "not enough memory for the mesh";
+        return false;
+    }
+    const TerrainMesh mesh = DrawnMesh(t, app.drawQuad);
+    ObjWrite job{t, mesh};
+    if (!ConsoleVars::ReplaceFileWith(name, WriteObj, &job, reason))
+        return false;
+    char text[128];
+    snprintf(text, sizeof(text), "%d vertices, %d triangles", (int)mesh.samples.size(),
+             (int)mesh.triangles.size() / 3);
+    summary = text;
+    return true;
+}
+
+static bool ExportFile(const Application& app, const std::string& name, std::string& summary,
+                       std::string& reason)
+{
+    if (!AllFinite(app.terrain)) {
+        reason = "the terrain has heights or normals that are not finite numbers";
+        return false;
+    }
+    if (HasExtension(name, ".obj"))
+        return ExportObj(app, name, summary, reason);
+    std::string contents;
+    return HeightmapContents(app.terrain, name, contents, summary, reason) &&
+           SaveWholeFile(name, contents, reason);
 }
 
 bool TerrainExportCommand(std::vector<std::string>* args)
@@ -117,9 +150,8 @@ bool TerrainExportCommand(std::vector<std::string>* args)
         return false;
     }
     app->RefreshColors(); // the mesh keeps the colours the next frame would draw
-    std::string contents, summary, reason;
-    if (!ExportContents(*app, name, contents, summary, reason) ||
-        !SaveWholeFile(name, contents, reason)) {
+    std::string summary, reason;
+    if (!ExportFile(*app, name, summary, reason)) {
         CurrentConsole->PrintError("Error: could not export \"%s\": %s.", name.c_str(), reason.c_str());
         return false;
     }

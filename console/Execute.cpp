@@ -8,6 +8,7 @@
 //   RunQuietly          a key's commands: no history entry, no echo
 //   AdvanceFrame        a frame: waiting commands whose time came run on
 //   ExecuteCommand      one command: query / alias / call / assignment / error
+//   GuardedCommand      ExecuteCommand, its exception an Error line
 //   CallAlias           an alias's commands queued in its place
 //   ExecuteAssignment   "name = value"
 //   CallCommand         splits the arguments and calls the command function
@@ -20,6 +21,9 @@
 #include "console/CommandQueue.h"
 #include "console/DropConsole.h"
 #include "console/ScopedValue.h"
+
+#include <exception>
+#include <new>
 
 using ConsoleVars::CVar;
 using ConsoleVars::GetTrie;
@@ -236,6 +240,26 @@ static std::vector<std::string> EnterLine(DropConsole& console, std::string line
     return commands;
 }
 
+// One command whose exception, if it throws (memory refused after its own
+// check passed, say), is its failure and not the program's: it gets an Error
+// line and the commands after it run on, as after any command that failed.
+// Every way the console runs a command (typed, a key, a script, the initial
+// script, after a wait) comes through here.
+static bool GuardedCommand(DropConsole& console, const PendingCommand& command,
+                           CommandSequence& sequence)
+{
+    try {
+        return ExecuteCommand(console, command.text, command.depth, &sequence);
+    } catch (const std::bad_alloc&) {
+        console.PrintError("Error: not enough memory for that command.");
+    } catch (const std::exception& e) {
+        console.PrintError("Error: that command failed: %s.", e.what());
+    } catch (...) {
+        console.PrintError("Error: that command failed.");
+    }
+    return false;
+}
+
 // The sequence's quiet flag holds while its commands run, and comes back off
 // however they end (a command may throw).
 static bool RunSequence(DropConsole& console, CommandSequence& sequence)
@@ -259,7 +283,7 @@ static bool RunSequence(DropConsole& console, CommandSequence& sequence)
             continue;
         }
         queue.waitFrames = 0;
-        ok = ExecuteCommand(console, command.text, command.depth, &sequence) && ok;
+        ok = GuardedCommand(console, command, sequence) && ok;
         if (queue.waitFrames > 0) {
             sequence.resumeFrame = queue.frame + (unsigned long long)queue.waitFrames;
             sequence.waiting = true;

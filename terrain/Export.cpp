@@ -3,7 +3,7 @@
 //                                    the heightfield as 16-bit samples
 //   HeightmapPng, HeightmapR16       those samples as a PNG or a raw file
 //   DrawnMesh, DrawnTriangleCount    the triangles of one frame of either path
-//   MeshObj                          a mesh as OBJ text
+//   MeshObj, WriteMeshObj            a mesh as OBJ text, in memory or into a file
 #include "terrain/Export.h"
 
 #include "terrain/Png.h"
@@ -147,28 +147,59 @@ int DrawnTriangleCount(const Terrain& terrain, bool quadtree)
     return triangles;
 }
 
+// At most: the corners in a vector grown by doubling, the numbering, and
+// the samples grown the same way.
+unsigned long long DrawnMeshBytes(const Terrain& terrain, bool quadtree)
+{
+    const unsigned long long samples = (unsigned long long)terrain.size * terrain.size;
+    const unsigned long long corners = 3ull * (unsigned long long)DrawnTriangleCount(terrain, quadtree);
+    return sizeof(int) * (2 * corners + 3 * samples);
+}
+
 // Nine significant digits read back as the same float; x and z (multiples
-// of a power of two) print as integers where they are whole.
+// of a power of two) print as integers where they are whole. Each line goes
+// to put(text, length) in order; false from it ends the text there.
+template <typename Put>
+static bool EmitObj(const Terrain& terrain, const TerrainMesh& mesh, Put put)
+{
+    char line[128];
+    for (int index : mesh.samples) {
+        const MeshVertex v = terrain.MeshVertexAt(index % terrain.size, index / terrain.size);
+        const int length =
+            terrain.tint.mode == ColorMode::Normals
+                ? snprintf(line, sizeof(line), "v %.9g %.9g %.9g\n", v.x, v.y, v.z)
+                : snprintf(line, sizeof(line), "v %.9g %.9g %.9g %.4g %.4g %.4g\n", v.x, v.y, v.z,
+                           v.r, v.g, v.b);
+        if (!put(line, length))
+            return false;
+    }
+    for (int index : mesh.samples) {
+        const Vec3& n = terrain.grid[index].normal;
+        if (!put(line, snprintf(line, sizeof(line), "vn %.6g %.6g %.6g\n", n.x, n.y, n.z)))
+            return false;
+    }
+    for (size_t i = 0; i < mesh.triangles.size(); i += 3) {
+        const int a = mesh.triangles[i] + 1, b = mesh.triangles[i + 1] + 1, c = mesh.triangles[i + 2] + 1;
+        if (!put(line, snprintf(line, sizeof(line), "f %d//%d %d//%d %d//%d\n", a, a, b, b, c, c)))
+            return false;
+    }
+    return true;
+}
+
 std::string MeshObj(const Terrain& terrain, const TerrainMesh& mesh)
 {
     std::string obj;
     obj.reserve(mesh.samples.size() * 80 + mesh.triangles.size() * 12);
-    char line[128];
-    for (int index : mesh.samples) {
-        const MeshVertex v = terrain.MeshVertexAt(index % terrain.size, index / terrain.size);
-        if (terrain.tint.mode == ColorMode::Normals)
-            obj.append(line, snprintf(line, sizeof(line), "v %.9g %.9g %.9g\n", v.x, v.y, v.z));
-        else
-            obj.append(line, snprintf(line, sizeof(line), "v %.9g %.9g %.9g %.4g %.4g %.4g\n", v.x, v.y, v.z,
-                                      v.r, v.g, v.b));
-    }
-    for (int index : mesh.samples) {
-        const Vec3& n = terrain.grid[index].normal;
-        obj.append(line, snprintf(line, sizeof(line), "vn %.6g %.6g %.6g\n", n.x, n.y, n.z));
-    }
-    for (size_t i = 0; i < mesh.triangles.size(); i += 3) {
-        const int a = mesh.triangles[i] + 1, b = mesh.triangles[i + 1] + 1, c = mesh.triangles[i + 2] + 1;
-        obj.append(line, snprintf(line, sizeof(line), "f %d//%d %d//%d %d//%d\n", a, a, b, b, c, c));
-    }
+    EmitObj(terrain, mesh, [&obj](const char* text, int length) {
+        obj.append(text, (size_t)length);
+        return true;
+    });
     return obj;
+}
+
+bool WriteMeshObj(const Terrain& terrain, const TerrainMesh& mesh, FILE* file)
+{
+    return EmitObj(terrain, mesh, [file](const char* text, int length) {
+        return fwrite(text, 1, (size_t)length, file) == (size_t)length;
+    });
 }

@@ -1,11 +1,12 @@
 // The terrain as files, built in memory (the caller writes them): the
 // heightfield as 16-bit samples (PNG or raw) and the mesh one frame draws as
-// Wavefront OBJ text.
+// Wavefront OBJ text (also written as it is made: 2 GB and more at 4097).
 #pragma once
 
 #include "terrain/Terrain.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -45,3 +46,8 @@ int DrawnTriangleCount(const Terrain& terrain, bool quadtree);
 // "r g b", 0 .. 1, the colour drawn), "vn" with the sample's normal, one per vertex, then
 // "f a//a b//b c//c" per triangle (1-based).
 std::string MeshObj(const Terrain& terrain, const TerrainMesh& mesh);
+// The same text written into `file` as it is made, holding none of it;
+// false when a write failed.
+bool WriteMeshObj(const Terrain& terrain, const TerrainMesh& mesh, FILE* file);
+// The memory DrawnMesh takes for a path, in bytes.
+unsigned long long DrawnMeshBytes(const Terrain& terrain, bool quadtree);

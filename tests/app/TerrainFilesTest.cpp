@@ -4,14 +4,19 @@
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestPng.h"
 #include "tests/common/TestWindow.h"
+#include "terrain/Export.h"
 #include "tests/terrain/TerrainTestUtil.h"
 
 #include <GL/gl.h>
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <csignal>
+#include <cstdio>
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using ConsoleVars::CVarHelp;
 using ConsoleVars::GetTrie;
@@ -190,6 +195,55 @@ TEST_F(TerrainFiles, ExportErrorsLeaveNoFile)
     EXPECT_TRUE(ReadPng("keep.png", image));
     EXPECT_EQ(image.samples.size(), 513u * 513u);
     EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"folder.r16", "keep.png"}));
+}
+
+// The address space (soft limit) held to `headroom` bytes above what is
+// mapped now, or unlimited again with 0.
+static void LimitAddressSpace(size_t headroom)
+{
+    rlimit limit = {RLIM_INFINITY, RLIM_INFINITY};
+    if (headroom != 0) {
+        long pages = 0;
+        FILE* const f = fopen("/proc/self/statm", "r");
+        ASSERT_TRUE(f && fscanf(f, "%ld", &pages) == 1);
+        fclose(f);
+        limit.rlim_cur = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + headroom;
+    }
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+}
+
+// The OBJ text is written as it is made, never held whole: with room for the
+// strips' mesh (16 MB at 513) but not for their text (40 MB), the export
+// writes the same text the mesh gives in memory.
+TEST_F(TerrainFiles, ObjWrittenAsItIsMade)
+{
+    app.drawQuad = false;
+    Frame();
+    LimitAddressSpace(28u << 20);
+    const std::string line = Execute(app, "terrain.export strips.obj");
+    LimitAddressSpace(0);
+    EXPECT_EQ(line, "Exported strips.obj: 263169 vertices, 524288 triangles");
+    EXPECT_TRUE(ReadFile("strips.obj") == MeshObj(app.terrain, DrawnMesh(app.terrain, false)));
+    EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"strips.obj"}));
+}
+
+// A write that fails part way (here: the file size limit) leaves the file
+// that was there, whole, and no temporary file.
+TEST_F(TerrainFiles, ObjWriteFailureKeepsTheOldFile)
+{
+    app.drawQuad = false;
+    Frame();
+    WriteFile("mesh.obj", "old contents");
+    signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead of ending the process
+    rlimit limit = {1u << 20, RLIM_INFINITY};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    app.console.lines.clear();
+    Execute(app, "terrain.export mesh.obj");
+    limit.rlim_cur = RLIM_INFINITY;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    EXPECT_EQ(LastOutput(app.console, Error), "Error: could not export \"mesh.obj\": File too large.");
+    EXPECT_EQ(ReadFile("mesh.obj"), "old contents");
+    EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"mesh.obj"}));
 }
 
 // What the window shows after the frame, bottom row first.
