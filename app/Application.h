@@ -71,7 +71,8 @@ struct LodMesh {
     std::vector<const void*> offsets; // per drawn chunk: 0 (the shared strip)
     std::vector<GLint> baseVertex;   // per drawn chunk: its slot's first vertex
     bool prepared = false;
-    unsigned int revision = 0;       // Terrain::revision the tree was built from
+    unsigned int heightsRevision = 0;    // Terrain::heightsRevision the tree was built from
+    unsigned int appearanceRevision = 0; // Terrain::appearanceRevision the cached chunks were built with
     int cacheSlots = 4096;           // chunks kept at most
     double buildBudgetMs = 2.0;      // building time a frame may spend
     int triangles = 0, vertices = 0; // drawn by the last frame
@@ -81,7 +82,7 @@ struct LodMesh {
 
 // The colours last prepared on the terrain: current while all three match.
 struct PreparedColors {
-    unsigned int revision = 0;      // Terrain::revision after they were made
+    unsigned int heightsRevision = 0; // Terrain::heightsRevision they were made for
     int mode = 0;                   // terrain.colors they were made for
     unsigned int paletteSerial = 0; // Application::paletteSerial they were made with
 };

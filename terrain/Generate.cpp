@@ -302,7 +302,7 @@ bool Terrain::GenerateFromSeed(unsigned int seed, float baseHeight, float randSc
     Changed();
     rangeLow = low;
     rangeHigh = high;
-    rangeRevision = revision;
+    rangeRevision = heightsRevision;
     return true;
 }
 

@@ -238,16 +238,16 @@ TEST(TerrainColors, KeptHeightRangeMatchesTheSamples)
         SCOPED_TRACE(c.size);
         Terrain t(c.size);
         ASSERT_TRUE(t.GenerateFromSeed(c.seed, c.base, c.randScale, 2.5f));
-        EXPECT_EQ(t.rangeRevision, t.revision) << "generation keeps the range";
+        EXPECT_EQ(t.rangeRevision, t.heightsRevision) << "generation keeps the range";
         EXPECT_EQ(Kept(t), Scanned(t));
         t.Activate(0, 0, t.size - 1);
         ComputeColors(t, ColorMode::Elevation, nullptr);
-        EXPECT_EQ(t.rangeRevision, t.revision) << "marks and colours leave the heights";
+        EXPECT_EQ(t.rangeRevision, t.heightsRevision) << "marks and colours leave the heights";
 
         Terrain taken(c.size);
         taken.TakeTerrain(t);
         EXPECT_EQ(Kept(taken), Scanned(taken));
-        EXPECT_EQ(taken.rangeRevision, taken.revision);
+        EXPECT_EQ(taken.rangeRevision, taken.heightsRevision);
 
         taken.At(c.size / 2, c.size / 3).height = Scanned(taken).second + 10.0f;
         taken.Changed();
