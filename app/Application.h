@@ -188,13 +188,15 @@ public:
     void EndFog();
     // What camera.where says, for the console and hud.position; allocates nothing.
     void FormatWhere(char* out, size_t size) const;
+    // The terrain's height under the camera (GroundHeight); false where no data is below.
+    bool GroundUnderCamera(float& height) const;
     // The whole data in view from the south, looking down about 30 degrees,
     // above every height.
     void FitCamera();
     // Saves the frame drawn so far (before the swap) under every name in
     // screenshotNames and empties it.
     void SaveScreenshots();
-    // Camera x = 0, z = 0, 10 units above the centre sample.
+    // Camera x = 0, z = 0, 10 units above the ground there.
     void PlaceCameraAboveCentre();
 };
 
@@ -240,6 +242,11 @@ bool HasExtension(const std::string& name, const char* extension);
 // existing file is only ever replaced by a complete one and a failure leaves
 // nothing behind. On failure `reason` says why, for the user.
 bool SaveWholeFile(const std::string& path, const std::string& contents, std::string& reason);
+
+// The terrain's height under terrain point (x, z) in units (the camera's x and
+// z plus kTerrainDrawOffset), bilinear between the four samples around it;
+// false outside the data (Where.cpp).
+bool GroundHeight(const Terrain& terrain, float x, float z, float& height);
 
 // terrain.colors, terrain.palette, sky, fog, camera.where, hud.position,
 // camera.fit, in that order, after every other name (Look.cpp).

@@ -16,7 +16,14 @@ TEST(Startup, CameraAboveCentreLookingAlongX)
     EXPECT_EQ(app.camera.speed, 1);
     EXPECT_EQ(app.camera.x, 0.0f);
     EXPECT_EQ(app.camera.z, 0.0f);
-    EXPECT_EQ(app.camera.y, app.terrain.At(256, 256).height + 10.0f);
+    // x = z = 0 lies between samples 256 and 257 of both directions: 10
+    // above the ground there, as camera.where tells it.
+    const Terrain& t = app.terrain;
+    const float ground = 0.25f * (t.At(256, 256).height + t.At(256, 257).height + t.At(257, 256).height +
+                                  t.At(257, 257).height);
+    EXPECT_NEAR(app.camera.y, ground + 10.0f, 1e-3f);
+    const std::string where = Execute(app, "camera.where");
+    EXPECT_EQ(where.substr(where.rfind(", ")), ", 10.0 above ground") << where;
     EXPECT_TRUE(app.running);
     EXPECT_EQ(app.screen, nullptr);
     EXPECT_FALSE(app.mouseCaptured || app.keyForward || app.keyLeft || app.keyBack || app.keyRight);
@@ -131,7 +138,7 @@ TEST(AppCommands, CameraGetPos)
     }
 }
 
-// Extra words change nothing; the camera goes 10 above the new centre and
+// Extra words change nothing; the camera goes 10 above the new ground at the centre and
 // keeps its angles and speed.
 TEST(AppCommands, GenerateIgnoresWordsAndPlacesCamera)
 {
@@ -141,7 +148,8 @@ TEST(AppCommands, GenerateIgnoresWordsAndPlacesCamera)
         app.camera = Camera{33, -12, 40, 50, 60, 7};
         app.baseHeight = 1000.0f; // far from the flat 0: the new heights show it
         Execute(app, line);
-        const float centre = app.terrain.At(256, 256).height;
+        float centre = 0.0f;
+        ASSERT_TRUE(GroundHeight(app.terrain, kTerrainDrawOffset, kTerrainDrawOffset, centre));
         EXPECT_GT(centre, 500.0f) << line;
         EXPECT_EQ(app.camera.x, 0.0f) << line;
         EXPECT_EQ(app.camera.z, 0.0f) << line;
