@@ -98,7 +98,7 @@ TEST(TerrainImport, SizeKeepsItsValueOnOtherValues)
 }
 
 // terrain.generate makes a terrain of terrain.size samples with the same
-// rules and its own marks; at an unchanged size the marks stay.
+// rules and its own marks, at an unchanged size too.
 TEST(TerrainImport, GenerateAtTheChosenSize)
 {
     Application& app = TheApp();
@@ -115,7 +115,9 @@ TEST(TerrainImport, GenerateAtTheChosenSize)
         EXPECT_EQ(Execute(app, "terrain.info").rfind("Seed: 31  Size: " + std::to_string(n) + " x " +
                                                          std::to_string(n) + "  Heights: ", 0),
                   0u);
-        EXPECT_EQ(app.camera.y, app.terrain.At(n / 2, n / 2).height + 10.0f);
+        float ground = 0.0f;
+        ASSERT_TRUE(GroundHeight(app.terrain, kTerrainDrawOffset, kTerrainDrawOffset, ground));
+        EXPECT_EQ(app.camera.y, ground + 10.0f);
         // Every export at the size: N x N samples, the mesh in units.
         Execute(app, "terrain.export size.r16");
         EXPECT_EQ(ReadFile("size.r16").size(), (size_t)n * n * 2) << n;
@@ -141,7 +143,45 @@ TEST(TerrainImport, GenerateAtTheChosenSize)
     app.terrain.At(2, 2).active = true;
     Execute(app, "terrain.seed = 32");
     Execute(app, "terrain.generate");
-    EXPECT_EQ(ActiveSamples(app.terrain), (std::vector<std::pair<int, int>>{{2, 2}}));
+    Terrain reference(513);
+    reference.GenerateFromSeed(32, app.baseHeight, app.randScale, app.scaleDiv);
+    reference.Activate(0, 0, 512);
+    EXPECT_TRUE(ActiveSamples(app.terrain) == ActiveSamples(reference)) << "the old marks are gone";
+}
+
+// A new terrain of the same size is drawn with a mesh of its own, whatever
+// terrain came before: smooth after rough (which would keep far too many
+// triangles) and rough after smooth (far too few). polyCount's triangles
+// and the marks are those of the same terrain made fresh.
+TEST(TerrainImport, SameSizeGenerationMakesItsOwnMesh)
+{
+    struct Row { int seedBefore; float scaleDivBefore; int seed; float scaleDiv; };
+    const Row rows[] = {{1, 1.5f, 12345, 2.5f}, {12345, 2.5f, 1, 1.5f}};
+    Application& app = TheAppWithWindow();
+    app.drawQuad = true;
+    for (const Row& r : rows) {
+        const std::string what = std::to_string(r.seed) + " after " + std::to_string(r.seedBefore);
+        Execute(app, "terrain.seed = " + std::to_string(r.seedBefore));
+        Execute(app, "terrain.scaleDiv = " + std::to_string(r.scaleDivBefore));
+        Execute(app, "terrain.size = 129");
+        Execute(app, "terrain.size = 513");
+        Execute(app, "terrain.generate");
+        app.RenderFrame();
+        Execute(app, "terrain.seed = " + std::to_string(r.seed));
+        Execute(app, "terrain.scaleDiv = " + std::to_string(r.scaleDiv));
+        Execute(app, "terrain.generate");
+        app.RenderFrame();
+
+        Terrain fresh(513);
+        fresh.GenerateFromSeed((unsigned int)r.seed, app.baseHeight, app.randScale, r.scaleDiv);
+        fresh.Activate(0, 0, 512);
+        FanRecording fans;
+        fresh.RecordQuad(0, 0, 512, fans);
+        EXPECT_TRUE(ActiveSamples(app.terrain) == ActiveSamples(fresh)) << what;
+        EXPECT_EQ(Execute(app, "polyCount").rfind("Polys: " + std::to_string(fans.triangles) + " \t", 0), 0u)
+            << what << ": " << Execute(app, "polyCount");
+        EXPECT_EQ(app.TrianglesLastFrame(), fans.triangles) << what;
+    }
 }
 
 // Heights that are not finite numbers are refused: the terrain, its marks
