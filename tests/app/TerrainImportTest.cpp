@@ -346,29 +346,75 @@ TEST(TerrainImport, VerticalScaleTakesEffectAtOnce)
     Snapshot::Of(app).ExpectSame(generated, "verticalScale on a generated terrain");
 }
 
-// A scale that is not above 0, or that would take the heights past a float,
-// is refused with one Error line: the scale and the terrain stay as they were.
+// A scale that is not above 0, or that would take the heights past a float
+// (a height of 1e35 m, at most 100 times), is refused with one Error line:
+// the scale and the terrain stay as they were.
 TEST(TerrainImport, VerticalScaleRefusals)
 {
-    struct Row { const char* value; const char* error; };
+    struct Row { const char* file; const char* value; const char* error; };
     const Row rows[] = {
-        {"0", "terrain.verticalScale must be greater than 0"},
-        {"-2", "terrain.verticalScale must be greater than 0"},
-        {"-1e-30", "terrain.verticalScale must be greater than 0"},
-        {"1e37", "terrain.verticalScale 1e+37 would make heights that are not finite numbers"},
+        {"grid.asc", "0", "terrain.verticalScale must be greater than 0"},
+        {"grid.asc", "-2", "terrain.verticalScale must be greater than 0"},
+        {"grid.asc", "-1e-30", "terrain.verticalScale must be greater than 0"},
+        {"huge.asc", "100", "terrain.verticalScale 100 would make heights that are not finite numbers"},
+        {"huge.asc", "1e37", "terrain.verticalScale 100 would make heights that are not finite numbers"},
     };
     Application& app = TheApp();
     WriteFile("grid.asc", AscGrid(5, 3));
+    WriteFile("huge.asc", "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 10\n1e35 0\n0 0\n");
     Execute(app, "terrain.verticalScale = 1.5");
-    Execute(app, "terrain.import grid.asc");
-    const Snapshot before = Snapshot::Of(app);
+    std::string imported;
+    Snapshot before;
     for (const Row& r : rows) {
+        if (imported != r.file) {
+            const std::string line = Execute(app, std::string("terrain.import ") + r.file);
+            ASSERT_EQ(line.rfind("Imported", 0), 0u) << LastOutput(app.console, Error);
+            imported = r.file;
+            before = Snapshot::Of(app);
+        }
         app.console.lines.clear();
         Execute(app, std::string("terrain.verticalScale = ") + r.value);
         EXPECT_EQ(LastOutput(app.console, Error), r.error) << r.value;
         EXPECT_EQ(*app.verticalScale, 1.5f) << r.value;
         Snapshot::Of(app).ExpectSame(before, r.value);
     }
+}
+
+// A change of scale keeps the camera as high above the ground under it as
+// it was (in units: what the view shows), wherever it is over the data;
+// beyond the data, and over a generated terrain, it stays where it is.
+TEST(TerrainImport, VerticalScaleKeepsTheCameraAboveTheGround)
+{
+    struct Row { const char* value; float x, z, above; bool overData; };
+    const Row rows[] = {
+        {"3", 0.0f, -200.0f, 7.0f, true},
+        {"100", 100.0f, -150.0f, 7.0f, true},
+        {"0.25", -250.0f, -250.0f, 40.0f, true},
+        {"1", 0.0f, 250.0f, 7.0f, false}, // rows past the data's 25
+    };
+    Application& app = TheApp();
+    WriteFile("grid.asc", AscGrid(40, 25));
+    ASSERT_EQ(Execute(app, "terrain.import grid.asc").rfind("Imported", 0), 0u);
+    for (const Row& r : rows) {
+        app.camera.x = r.x, app.camera.z = r.z;
+        float ground = 0.0f;
+        ASSERT_EQ(app.GroundUnderCamera(ground), r.overData) << r.value;
+        app.camera.y = r.overData ? ground + r.above : 3.0f;
+        Execute(app, std::string("terrain.verticalScale = ") + r.value);
+        ASSERT_EQ(*app.verticalScale, (float)atof(r.value));
+        EXPECT_EQ(app.camera.x, r.x) << r.value;
+        EXPECT_EQ(app.camera.z, r.z) << r.value;
+        if (r.overData) {
+            ASSERT_TRUE(app.GroundUnderCamera(ground));
+            EXPECT_NEAR(app.camera.y - ground, r.above, 1e-3f) << r.value;
+        } else {
+            EXPECT_EQ(app.camera.y, 3.0f) << r.value;
+        }
+    }
+    Execute(app, "terrain.seed = 5; terrain.generate");
+    app.camera.y = 12.0f;
+    Execute(app, "terrain.verticalScale = 2");
+    EXPECT_EQ(app.camera.y, 12.0f) << "a generated terrain's heights do not move";
 }
 
 // Tab completes file names after the viewer's file commands, inside folders.
