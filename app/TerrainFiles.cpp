@@ -199,10 +199,11 @@ static float ClampVerticalScale(float scale)
         return scale;
     const float read = scale;
     scale = scale < kMinVerticalScale ? kMinVerticalScale : kMaxVerticalScale;
+    using ConsoleVars::ToText;
     if (ConsoleVars::NoteHandler)
-        ConsoleVars::NoteHandler("terrain.verticalScale is bounded to [" + ConsoleVars::ToText<float>(&kMinVerticalScale) +
-                                 ", " + ConsoleVars::ToText<float>(&kMaxVerticalScale) + "]: " +
-                                 ConsoleVars::ToText<float>(&read) + " clamped to " + ConsoleVars::ToText<float>(&scale));
+        ConsoleVars::NoteHandler("terrain.verticalScale is bounded to [" + ToText<float>(&kMinVerticalScale) + ", " +
+                                 ToText<float>(&kMaxVerticalScale) + "]: " + ToText<float>(&read) + " clamped to " +
+                                 ToText<float>(&scale));
     return scale;
 }
 
