@@ -71,12 +71,17 @@ void Application::MakeFirstTerrain()
     PlaceCameraAboveCentre();
 }
 
+// The terrain is drawn kTerrainDrawOffset (256.5) off, so x = z = 0 lies
+// between samples, not on the centre one: the height is taken where the
+// camera is.
 void Application::PlaceCameraAboveCentre()
 {
     const int centre = terrain.size / 2;
     camera.x = 0.0f;
     camera.z = 0.0f;
-    camera.y = terrain.At(centre, centre).height + 10.0f;
+    float ground = terrain.At(centre, centre).height;
+    GroundUnderCamera(ground); // keeps the centre sample's where no data is below
+    camera.y = ground + 10.0f;
 }
 
 // Without a display SDL falls back to a video driver that draws nowhere, and

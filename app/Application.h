@@ -71,7 +71,8 @@ struct LodMesh {
     std::vector<const void*> offsets; // per drawn chunk: 0 (the shared strip)
     std::vector<GLint> baseVertex;   // per drawn chunk: its slot's first vertex
     bool prepared = false;
-    unsigned int revision = 0;       // Terrain::revision the tree was built from
+    unsigned int heightsRevision = 0;    // Terrain::heightsRevision the tree was built from
+    unsigned int appearanceRevision = 0; // Terrain::appearanceRevision the cached chunks were built with
     int cacheSlots = 4096;           // chunks kept at most
     double buildBudgetMs = 2.0;      // building time a frame may spend
     int triangles = 0, vertices = 0; // drawn by the last frame
@@ -81,7 +82,7 @@ struct LodMesh {
 
 // The colours last prepared on the terrain: current while all three match.
 struct PreparedColors {
-    unsigned int revision = 0;      // Terrain::revision after they were made
+    unsigned int heightsRevision = 0; // Terrain::heightsRevision they were made for
     int mode = 0;                   // terrain.colors they were made for
     unsigned int paletteSerial = 0; // Application::paletteSerial they were made with
 };
@@ -187,13 +188,15 @@ public:
     void EndFog();
     // What camera.where says, for the console and hud.position; allocates nothing.
     void FormatWhere(char* out, size_t size) const;
+    // The terrain's height under the camera (GroundHeight); false where no data is below.
+    bool GroundUnderCamera(float& height) const;
     // The whole data in view from the south, looking down about 30 degrees,
     // above every height.
     void FitCamera();
     // Saves the frame drawn so far (before the swap) under every name in
     // screenshotNames and empties it.
     void SaveScreenshots();
-    // Camera x = 0, z = 0, 10 units above the centre sample.
+    // Camera x = 0, z = 0, 10 units above the ground there.
     void PlaceCameraAboveCentre();
 };
 
@@ -241,6 +244,11 @@ bool HasExtension(const std::string& name, const char* extension);
 // existing file is only ever replaced by a complete one and a failure leaves
 // nothing behind. On failure `reason` says why, for the user.
 bool SaveWholeFile(const std::string& path, const std::string& contents, std::string& reason);
+
+// The terrain's height under terrain point (x, z) in units (the camera's x and
+// z plus kTerrainDrawOffset), bilinear between the four samples around it;
+// false outside the data (Where.cpp).
+bool GroundHeight(const Terrain& terrain, float x, float z, float& height);
 
 // terrain.colors, terrain.palette, sky, fog, camera.where, hud.position,
 // camera.fit, in that order, after every other name (Look.cpp).

@@ -7,7 +7,7 @@
 // until it is, its parent stands in, so a frame never waits for detail.
 //
 // The chunk tree (seconds at 4097) is built on a worker thread whenever the
-// terrain changed; until it arrives the frame draws the quadtree, and then
+// terrain's heights changed; until it arrives the frame draws the quadtree, and then
 // the root chunk, the rest on demand. Where the context lacks
 // glMultiDrawElementsBaseVertex the chunks are drawn one call each, the
 // vertex pointers moved to each one's slot: the same pixels, more calls.
@@ -60,17 +60,33 @@ static void PrepareLod(LodMesh& lod, const Terrain& terrain)
     lod.cache.Reset((int)lod.tree.nodes.size(), lod.cacheSlots);
     UploadChunk(lod, terrain, 0, lod.cache.Acquire(0));
     lod.prepared = true;
-    lod.revision = terrain.revision;
+    lod.heightsRevision = terrain.heightsRevision;
+    lod.appearanceRevision = terrain.appearanceRevision;
+}
+
+// New colours on the same heights: the tree stands, and every chunk the
+// cache holds is built again in its slot, so the picture changes colour at
+// once and keeps its detail.
+static void RecolourChunks(LodMesh& lod, const Terrain& terrain)
+{
+    for (int slot = 0; slot < lod.cache.capacity; slot++)
+        if (lod.cache.slotNode[(size_t)slot] >= 0)
+            UploadChunk(lod, terrain, lod.cache.slotNode[(size_t)slot], slot);
+    lod.appearanceRevision = terrain.appearanceRevision;
 }
 
 // Whether the chunks of the terrain as it is now can be drawn: starts
-// building its tree when it changed, and takes the tree once built.
+// building its tree when its heights changed, and takes the tree once built.
+// Marks and colours leave the tree alone.
 static bool LodReady(LodMesh& lod, const Terrain& terrain)
 {
-    if (lod.prepared && lod.revision == terrain.revision)
+    if (lod.prepared && lod.heightsRevision == terrain.heightsRevision) {
+        if (lod.appearanceRevision != terrain.appearanceRevision)
+            RecolourChunks(lod, terrain);
         return true;
-    if (!lod.builder.Building(terrain.revision))
-        lod.builder.Start(terrain, terrain.revision);
+    }
+    if (!lod.builder.Building(terrain.heightsRevision))
+        lod.builder.Start(terrain, terrain.heightsRevision);
     if (!lod.builder.Take(lod.tree))
         return false;
     PrepareLod(lod, terrain);

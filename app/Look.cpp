@@ -69,14 +69,14 @@ void Application::RefreshColors()
 {
     const int mode = colorMode ? *colorMode : 0;
     PreparedColors& p = preparedColors;
-    if (p.revision == terrain.revision && p.mode == mode && p.paletteSerial == paletteSerial)
+    if (p.heightsRevision == terrain.heightsRevision && p.mode == mode && p.paletteSerial == paletteSerial)
         return;
     p.mode = mode;
     p.paletteSerial = paletteSerial;
     // Normal colours are computed as drawn: nothing to prepare or to mark changed.
     if (mode != 0 || terrain.tint.mode != ColorMode::Normals)
         ComputeColors(terrain, (ColorMode)mode, palette.stops.empty() ? nullptr : &palette);
-    p.revision = terrain.revision;
+    p.heightsRevision = terrain.heightsRevision;
 }
 
 // Rings of the dome from just under the horizon to the top: elevation in

@@ -220,16 +220,53 @@ bool RescaleHeights(Terrain& terrain, float from, float to)
 // screen follows the scale at once when it was imported (its heights are
 // metres times the scale); a generated one has no metres and stays.
 static float lastVerticalScale = 1.0f;
+const float kMinVerticalScale = 0.01f, kMaxVerticalScale = 100.0f;
 
-static void VerticalScaleChanged(const float& scale)
+// A scale above 0 but outside the bounds is clamped with the registry's own
+// note. The bounds are kept here rather than by the registry, which would
+// clamp 0 and below too, where they are refused.
+static float ClampVerticalScale(float scale)
+{
+    if (scale >= kMinVerticalScale && scale <= kMaxVerticalScale)
+        return scale;
+    const float read = scale;
+    scale = scale < kMinVerticalScale ? kMinVerticalScale : kMaxVerticalScale;
+    using ConsoleVars::ToText;
+    if (ConsoleVars::NoteHandler)
+        ConsoleVars::NoteHandler("terrain.verticalScale is bounded to [" + ToText<float>(&kMinVerticalScale) + ", " +
+                                 ToText<float>(&kMaxVerticalScale) + "]: " + ToText<float>(&read) + " clamped to " +
+                                 ToText<float>(&scale));
+    return scale;
+}
+
+// The heights at a new scale, the camera kept as high above the ground
+// under it as it was, so that it neither ends up inside the hills nor
+// drifts off above them.
+static bool Rescale(Application& app, float scale)
+{
+    float before = 0.0f, after = 0.0f;
+    const bool over = app.GroundUnderCamera(before);
+    if (!RescaleHeights(app.terrain, app.importedScale, scale))
+        return false;
+    if (over && app.GroundUnderCamera(after))
+        app.camera.y += after - before;
+    return true;
+}
+
+static void VerticalScaleChanged(const float& typed)
 {
     Application* app = CurrentApplication;
     const char* refusal = nullptr;
-    if (!(scale > 0.0f))
+    float scale = typed;
+    if (!(scale > 0.0f)) {
         refusal = "terrain.verticalScale must be greater than 0";
-    else if (app && !app->importedFile.empty() && scale != app->importedScale &&
-             !RescaleHeights(app->terrain, app->importedScale, scale))
-        refusal = "terrain.verticalScale %g would make heights that are not finite numbers";
+    } else {
+        scale = ClampVerticalScale(scale);
+        if (app && app->verticalScale)
+            *app->verticalScale = scale;
+        if (app && !app->importedFile.empty() && scale != app->importedScale && !Rescale(*app, scale))
+            refusal = "terrain.verticalScale %g would make heights that are not finite numbers";
+    }
     if (!refusal) {
         lastVerticalScale = scale;
         if (app && !app->importedFile.empty())

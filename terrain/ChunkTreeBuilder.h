@@ -25,7 +25,7 @@ public:
     ~ChunkTreeBuilder() { Cancel(); }
 
     // Starts building the tree of the terrain as it is now, known by
-    // `revision` (Terrain::revision); a build under way is cancelled first.
+    // `revision` (Terrain::heightsRevision); a build under way is cancelled first.
     void Start(const Terrain& terrain, unsigned int revision);
     // Whether a build was started for `revision` and its tree not yet taken.
     bool Building(unsigned int revision) const { return started && startedRevision == revision; }

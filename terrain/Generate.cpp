@@ -278,7 +278,8 @@ bool Terrain::GenerateFromSeed(unsigned int seed, float baseHeight, float randSc
     const int n = size;
     const size_t S = n;
     float* h = scratch.data();
-    float low = h[0], high = h[0];
+    // Not h[0]: until the rows are generated it holds the last user's value.
+    float low = INFINITY, high = -INFINITY;
     auto WriteRow = [&](int r) {
         const float* row = h + r * S;
         NormalRow(r > 0 ? row - S : nullptr, row, r < n - 1 ? row + S : nullptr, n, spacing,
@@ -301,7 +302,7 @@ bool Terrain::GenerateFromSeed(unsigned int seed, float baseHeight, float randSc
     Changed();
     rangeLow = low;
     rangeHigh = high;
-    rangeRevision = revision;
+    rangeRevision = heightsRevision;
     return true;
 }
 

@@ -63,7 +63,8 @@ Terrain::Terrain(int n)
     : quadPolyCount(0), quadVertexCount(0), countsTaken(false),
       size(n), spacing(kTerrainSpan / (float)(n - 1)),
       grid((size_t)n * n, TerrainVertex{0.0f, {0.0f, 0.0f, 0.0f}, false}), normalsValid(false),
-      scratch((size_t)n * n), activatePeakFrames(0), seed(0), revision(0),
+      scratch((size_t)n * n), activatePeakFrames(0), seed(0), revision(0), heightsRevision(0),
+      appearanceRevision(0),
       dataColumns(n), dataRows(n), rangeLow(0.0f), rangeHigh(0.0f), rangeRevision(~0u)
 {
 }
@@ -80,7 +81,7 @@ void Terrain::TakeTerrain(Terrain& other)
     std::swap(dataRows, other.dataRows);
     std::swap(activatePeakFrames, other.activatePeakFrames);
     std::swap(datum, other.datum);
-    const bool known = other.rangeRevision == other.revision;
+    const bool known = other.rangeRevision == other.heightsRevision;
     std::swap(rangeLow, other.rangeLow);
     std::swap(rangeHigh, other.rangeHigh);
     countsTaken = false;
@@ -88,5 +89,5 @@ void Terrain::TakeTerrain(Terrain& other)
     Changed();
     other.Changed();
     if (known)
-        rangeRevision = revision;
+        rangeRevision = heightsRevision;
 }

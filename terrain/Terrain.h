@@ -104,10 +104,17 @@ public:
     std::vector<float> scratch;
     int activatePeakFrames; // deepest neighbour stack of the last Activate (6-byte frames)
     unsigned int seed;      // seed of the last Generate / GenerateFromSeed (0 before one)
-    // Counts every change of heights, normals or active marks, so that
-    // geometry prepared from the grid can tell it is out of date. Code that
-    // writes `grid` directly calls Changed afterwards.
+    // Counts every change of heights, normals, active marks or colours, so
+    // that geometry prepared from the grid can tell it is out of date. Code
+    // that writes `grid` directly calls Changed afterwards.
     unsigned int revision;
+    // The changes of heights and normals alone: what depends on nothing else
+    // (the chunk tree, the height range) keys on this, and so lives through
+    // a change of marks or colours.
+    unsigned int heightsRevision;
+    // The changes of the tint alone (ComputeColors): vertex colours key on
+    // this and heightsRevision.
+    unsigned int appearanceRevision;
     // Samples per row and per column that hold data, from row and column 0:
     // size and size but for an import that is not square.
     int dataColumns, dataRows;
@@ -115,8 +122,8 @@ public:
     // set by ComputeColors, which the viewer calls after every change.
     VertexTint tint;
     TerrainDatum datum; // set by import; generation puts back a generated terrain's
-    // The lowest and highest height of the data, valid while `revision` is
-    // rangeRevision: generation finds them as it writes the rows, so the
+    // The lowest and highest height of the data, valid while heightsRevision
+    // is rangeRevision: generation finds them as it writes the rows, so the
     // colours need no pass of their own over the samples.
     float rangeLow, rangeHigh;
     unsigned int rangeRevision;
@@ -131,14 +138,18 @@ public:
     void TakeTerrain(Terrain& other);
 
     TerrainVertex& At(int row, int column) { return grid[(size_t)row * size + column]; }
-    void Changed() { revision++; }
-    // A change of marks or colours alone: a known height range stays known.
-    void ChangedKeepingHeights()
+    void Changed()
     {
-        const bool known = rangeRevision == revision;
         revision++;
-        if (known)
-            rangeRevision = revision;
+        heightsRevision++;
+    }
+    // A change of marks alone: the heights and what is derived from them stay.
+    void ChangedKeepingHeights() { revision++; }
+    // A change of the tint alone.
+    void ChangedAppearance()
+    {
+        revision++;
+        appearanceRevision++;
     }
     // Sample (row, column) as every drawing sends it: normal, colour (the
     // tint's, or VertexColor), position. A sample beyond the data is sent as the nearest one on the

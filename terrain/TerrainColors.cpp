@@ -25,7 +25,7 @@ uint32_t Pack(const float rgb[3])
 // the accumulators in memory, and the loop runs at a store and a load per sample.
 __attribute__((noinline)) DataHeights DataHeightRange(const Terrain& t)
 {
-    if (t.rangeRevision == t.revision)
+    if (t.rangeRevision == t.heightsRevision)
         return DataHeights{t.rangeLow, t.rangeHigh};
     float lo[4], hi[4];
     for (int k = 0; k < 4; k++)
@@ -77,7 +77,7 @@ const Palette& BuiltinPalette()
 
 void ComputeColors(Terrain& t, ColorMode mode, const Palette* palette)
 {
-    t.ChangedKeepingHeights();
+    t.ChangedAppearance();
     VertexTint& tint = t.tint;
     tint = VertexTint{};
     tint.mode = mode;

@@ -102,6 +102,38 @@ TEST(Look, FlatTerrainsTakeThePaletteColourInEveryPath)
     }
 }
 
+// The metres palette that ships with the viewer, on flat imports around sea
+// level: 0 m and below are water, land green from the first metre up.
+TEST(Look, ShippedMetresPaletteHasWaterAtSeaLevel)
+{
+    Application& app = TheAppWithWindow();
+    struct Row { const char* metres; int r, g, b; };
+    const Row rows[] = {
+        {"-1", 60, 120, 180},
+        {"0", 60, 120, 180},
+        {"1", 40, 110, 60},
+        {"200", 80, 150, 70},
+    };
+    ASSERT_EQ(Execute(app, "terrain.palette " TERRAINVIEW_SOURCE_DIR "/data/palettes/elevation-metres.txt")
+                  .rfind("Palette ", 0),
+              0u);
+    *app.colorMode = 1;
+    *app.lodMode = 0;
+    app.drawQuad = true;
+    app.lighting = false;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.metres) + " m");
+        std::string grid = "ncols 3\nnrows 3\nxllcorner 1000\nyllcorner 2000\ncellsize 10\n";
+        for (int i = 0; i < 9; i++)
+            grid += std::string(row.metres) + (i % 3 == 2 ? "\n" : " ");
+        WriteFile("level.asc", grid);
+        ASSERT_EQ(Execute(app, "terrain.import level.asc").rfind("Imported", 0), 0u);
+        DrawFrame(app);
+        const Pixel p = ShownPixel(512, 384);
+        EXPECT_TRUE(Near(p, row.r, row.g, row.b)) << Text(p);
+    }
+}
+
 // Each bad file: one Error line with the file and the line, and the palette
 // (and so the colours drawn) as it was.
 TEST(Look, BadPaletteFilesChangeNothing)

@@ -8,8 +8,10 @@
 #include <GL/glu.h>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -139,6 +141,41 @@ TEST(Where, FitShowsTheWholeData)
         Pixel centre = {0, 0, 0};
         ReadShownPixels(512, 384, 1, 1, &centre.r);
         EXPECT_TRUE(centre.r || centre.g || centre.b) << "black at the centre of the view";
+    }
+}
+
+// The same seed fits to the same place, with the same picture, whatever
+// terrain came before it (one of heights in the billions, one far above):
+// where a scan of the samples shown puts the camera.
+TEST(Where, FitFollowsOnlyTheTerrainShown)
+{
+    struct Row { const char* before; };
+    const Row rows[] = {
+        {"terrain.seed = 1"}, // the start-up terrain before
+        {"terrain.scaleDiv = 0; terrain.generate"},
+        {"terrain.baseHeight = 5000; terrain.generate"},
+    };
+    Application& app = TheAppWithWindow();
+    std::vector<Pixel> first;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.before);
+        Execute(app, r.before);
+        Execute(app, "reset terrain.scaleDiv; reset terrain.baseHeight; terrain.seed = 77; terrain.generate");
+        Execute(app, "camera.fit");
+        app.running = true;
+        app.RenderFrame();
+        std::vector<Pixel> picture((size_t)kWindowWidth * kWindowHeight);
+        ReadShownPixels(0, 0, kWindowWidth, kWindowHeight, &picture[0].r);
+        if (first.empty())
+            first = picture;
+        EXPECT_TRUE(std::memcmp(picture.data(), first.data(), picture.size() * sizeof(Pixel)) == 0)
+            << "the picture differs from the first one";
+        const Camera fitted = app.camera;
+        app.terrain.Changed(); // the range found again from the samples
+        Execute(app, "camera.fit");
+        EXPECT_EQ(fitted.x, app.camera.x);
+        EXPECT_EQ(fitted.y, app.camera.y);
+        EXPECT_EQ(fitted.z, app.camera.z);
     }
 }
 

@@ -238,19 +238,47 @@ TEST(TerrainColors, KeptHeightRangeMatchesTheSamples)
         SCOPED_TRACE(c.size);
         Terrain t(c.size);
         ASSERT_TRUE(t.GenerateFromSeed(c.seed, c.base, c.randScale, 2.5f));
-        EXPECT_EQ(t.rangeRevision, t.revision) << "generation keeps the range";
+        EXPECT_EQ(t.rangeRevision, t.heightsRevision) << "generation keeps the range";
         EXPECT_EQ(Kept(t), Scanned(t));
         t.Activate(0, 0, t.size - 1);
         ComputeColors(t, ColorMode::Elevation, nullptr);
-        EXPECT_EQ(t.rangeRevision, t.revision) << "marks and colours leave the heights";
+        EXPECT_EQ(t.rangeRevision, t.heightsRevision) << "marks and colours leave the heights";
 
         Terrain taken(c.size);
         taken.TakeTerrain(t);
         EXPECT_EQ(Kept(taken), Scanned(taken));
-        EXPECT_EQ(taken.rangeRevision, taken.revision);
+        EXPECT_EQ(taken.rangeRevision, taken.heightsRevision);
 
         taken.At(c.size / 2, c.size / 3).height = Scanned(taken).second + 10.0f;
         taken.Changed();
         EXPECT_EQ(Kept(taken), Scanned(taken)) << "a direct write is seen";
+    }
+}
+
+// One terrain generated again and again, as terrain.generate does: each
+// kept range is that of the heights just written, never taking in a value
+// left from the terrain before (the scratch heights are reused), however
+// far the base height or the roughness moves between generations.
+TEST(TerrainColors, KeptRangeOfEachGenerationInTurn)
+{
+    struct Step { float base, scaleDiv; };
+    const Step steps[] = {
+        {1000.0f, 2.5f},  // all above the flat start's 0
+        {5000.0f, 2.5f},  // all above the last terrain's heights
+        {-3000.0f, 2.5f}, // all below them
+        {0.0f, 0.1f},     // heights in the tens of millions
+        {0.0f, 2.5f},     // an ordinary terrain after that one
+        {1000.0f, 2.5f},
+    };
+    Terrain t(129);
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::to_string(s.base) + " scaleDiv " + std::to_string(s.scaleDiv));
+        ASSERT_TRUE(t.GenerateFromSeed(5u, s.base, 100.0f, s.scaleDiv));
+        float low = t.grid[0].height, high = low;
+        for (const TerrainVertex& v : t.grid)
+            low = std::min(low, v.height), high = std::max(high, v.height);
+        const DataHeights kept = DataHeightRange(t);
+        EXPECT_EQ(kept.low, low);
+        EXPECT_EQ(kept.high, high);
     }
 }
