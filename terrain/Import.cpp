@@ -125,8 +125,14 @@ bool EndsWith(const std::string& name, const char* extension)
 // Room for the raster as read and filled, and the terrain it becomes.
 bool RasterFits(long long width, long long height, int n)
 {
-    const unsigned long long samples = (unsigned long long)width * (unsigned long long)height;
-    return MemoryAllows(samples * (sizeof(float) + 1 + sizeof(size_t)) + TerrainBytes(n));
+    // A header may claim sides whose product of bytes wraps past 2^64 (a
+    // few bytes of VRT do): checked before the sum is trusted.
+    unsigned long long samples, bytes;
+    if (__builtin_mul_overflow((unsigned long long)width, (unsigned long long)height, &samples) ||
+        __builtin_mul_overflow(samples, (unsigned long long)(sizeof(float) + 1 + sizeof(size_t)), &bytes) ||
+        __builtin_add_overflow(bytes, TerrainBytes(n), &bytes))
+        return false;
+    return MemoryAllows(bytes);
 }
 
 int ChosenSize(int n, int width, int height)
@@ -580,9 +586,11 @@ void SetDatum(const Raster& raster, double scale, double low, Terrain& t)
         return;
     const double* gt = raster.geoTransform;
     d.geographic = true;
-    d.longitude0 = gt[0] + 0.5 * gt[1];
+    // The rows and columns were turned north-up and west to east: sample
+    // (0, 0) is the north-west cell whichever corner the file starts at.
+    d.longitude0 = gt[1] > 0.0 ? gt[0] + 0.5 * gt[1] : gt[0] + (raster.width - 0.5) * gt[1];
     d.latitude0 = gt[5] < 0.0 ? gt[3] + 0.5 * gt[5] : gt[3] + (raster.height - 0.5) * gt[5];
-    d.longitudePerUnit = gt[1] / raster.cellX * d.metresPerUnit;
+    d.longitudePerUnit = std::fabs(gt[1]) / raster.cellX * d.metresPerUnit;
     d.latitudePerUnit = -std::fabs(gt[5]) / raster.cellY * d.metresPerUnit;
 }
 

@@ -426,6 +426,45 @@ TEST(Import, SouthUpAndWestwardRastersTurned)
     }
 }
 
+// The same degrees whichever corner the file starts at: sample (0, 0) is the
+// centre of the north-west cell, longitude grows east and latitude south.
+TEST(Import, TurnedRastersKeepTheirDegrees)
+{
+    // 33 x 17 cells of 0.01 degrees from 10 E 47 N.
+    const Values values = [](int r, int c) { return (float)(1000 + 17 * r + 3 * c); };
+    struct Row { const char* file; const char* ullr[4]; bool rowsTurned, columnsTurned; };
+    const Row rows[] = {
+        {"north-up.tif", {"10", "47", "10.33", "46.83"}, false, false},
+        {"south-up.tif", {"10", "46.83", "10.33", "47"}, true, false},
+        {"westward.tif", {"10.33", "47", "10", "46.83"}, false, true},
+        {"both.tif", {"10.33", "46.83", "10", "47"}, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        const std::string mirrored = std::string("mirrored-") + row.file;
+        WriteGeoTiff(mirrored, 33, 17, [&](int r, int c) {
+            return values(row.rowsTurned ? 16 - r : r, row.columnsTurned ? 32 - c : c);
+        });
+        Translate(mirrored, row.file,
+                  {"-a_srs", "EPSG:4326", "-a_ullr", row.ullr[0], row.ullr[1], row.ullr[2], row.ullr[3]});
+        ImportReport report;
+        std::string reason;
+        std::unique_ptr<Terrain> t = ImportTerrain(row.file, 129, 1.0f, report, reason);
+        ASSERT_TRUE(t) << reason;
+        const TerrainDatum& d = t->datum;
+        ASSERT_TRUE(d.geographic);
+        EXPECT_NEAR(d.longitude0, 10.005, 1e-9);
+        EXPECT_NEAR(d.latitude0, 46.995, 1e-9);
+        // The last column's centre at 10.325 E (the wider side spans the
+        // grid), the last row's at 46.835 N (16 cells of 1,105.74 m south).
+        EXPECT_NEAR(d.longitude0 + 128 * t->spacing * d.longitudePerUnit, 10.325, 1e-9);
+        EXPECT_NEAR(d.latitude0 + 16 * 1105.74 / d.metresPerUnit * d.latitudePerUnit, 46.835, 1e-9);
+        // And the heights there are the north-west and north-east samples'.
+        EXPECT_NEAR(t->At(0, 0).height * d.dataPerUnit + d.dataOffset, values(0, 0), 1e-2);
+        EXPECT_NEAR(t->At(0, 128).height * d.dataPerUnit + d.dataOffset, values(0, 32), 1e-2);
+    }
+}
+
 // plain.tif's samples under another geotransform, in a GDAL virtual raster
 // (a GeoTIFF cannot carry a cell of no size: GDAL reads it as none).
 void WriteVrt(const std::string& name, const double* gt)
