@@ -123,7 +123,10 @@ static void DrawChunksBaseVertex(LodMesh& lod)
     lod.baseVertex.clear();
     for (int node : lod.selection.draw) {
         const int slot = lod.cache.nodeSlot[(size_t)node];
-        lod.counts.push_back(lod.ownStrips ? lod.slotIndices[(size_t)slot] : lod.indexCount);
+        const GLsizei count = lod.ownStrips ? lod.slotIndices[(size_t)slot] : lod.indexCount;
+        if (count == 0)
+            continue; // wholly outside a survey (llvmpipe drew nothing of a list that began so)
+        lod.counts.push_back(count);
         lod.offsets.push_back(lod.ownStrips ? (const void*)OwnStripOffset(lod, slot) : nullptr);
         lod.baseVertex.push_back(slot * kChunkVertices);
     }

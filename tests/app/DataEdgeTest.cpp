@@ -200,6 +200,42 @@ TEST(DataEdge, NothingDrawnOutsideASurvey)
     }
 }
 
+// The real irregular survey as the import places the camera: the three paths
+// show the same outline (in the chunks, lists of chunks that begin with one
+// wholly outside it drew nothing).
+TEST(DataEdge, RealSurveyDrawnAlikeByEveryPath)
+{
+    const char* const file = "/work/shared/data/dem/hugo-site.asc";
+    if (!FileExists(file))
+        GTEST_SKIP() << file << " is absent";
+    Application& app = TheAppWithWindow();
+    ASSERT_EQ(Execute(app, std::string("terrain.import ") + file).rfind("Imported", 0), 0u);
+    app.console.bIsOpen = false;
+    app.console.bIsAnimating = false;
+    *app.hudFps = 0;
+    struct Path { const char* name; bool quad; int lod; };
+    const Path paths[] = {{"quadtree", true, 0}, {"strips", false, 0}, {"chunks", true, 1}};
+    std::vector<int> covered;
+    for (const Path& path : paths) {
+        app.drawQuad = path.quad;
+        *app.lodMode = path.lod;
+        *app.pixelError = 1.0f;
+        for (int i = 0; i < 100; i++) {
+            app.UpdateMovement();
+            app.RenderFrame();
+            if (!path.lod || app.lod.selection.wanted.empty())
+                break;
+        }
+        std::vector<float> depth((size_t)kWindowWidth * kWindowHeight);
+        glReadPixels(0, 0, kWindowWidth, kWindowHeight, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        covered.push_back((int)std::count_if(depth.begin(), depth.end(), [](float d) { return d < 1.0f; }));
+        printf("%s: %d pixels\n", path.name, covered.back());
+    }
+    EXPECT_GT(covered[0], 40000);
+    for (size_t i = 1; i < covered.size(); i++)
+        EXPECT_NEAR(covered[i], covered[0], covered[0] / 20) << paths[i].name;
+}
+
 // The quadtree, the strips and the chunks at one pixel of error, from above
 // and from outside the southern (data) edge and the eastern (grid) border,
 // looking in: every covered pixel shows a point of the data, on or within
