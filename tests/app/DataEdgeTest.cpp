@@ -198,6 +198,14 @@ TEST(DataEdge, NothingDrawnOutsideASurvey)
         gluProject(hx, app.terrain.At(32, 62).height, hz, mv, proj, viewport, &wx, &wy, &wz);
         EXPECT_LT(depth[(size_t)(int)wy * kWindowWidth + (int)wx], 1.0f) << "the filled hole is missing";
     }
+    // No ground off the island (its north-west corner), ground on it.
+    app.camera.x = 2.0f - kTerrainDrawOffset;
+    app.camera.z = 2.0f - kTerrainDrawOffset;
+    const std::string where = Execute(app, "camera.where");
+    EXPECT_NE(where.find("no ground below"), std::string::npos) << where;
+    app.camera.x = 15 * 4 * app.terrain.spacing - kTerrainDrawOffset;
+    app.camera.z = 4 * 4 * app.terrain.spacing - kTerrainDrawOffset;
+    EXPECT_NE(Execute(app, "camera.where").find("above ground"), std::string::npos);
 }
 
 // The real irregular survey as the import places the camera: the three paths
