@@ -70,6 +70,12 @@ struct LodMesh {
     std::vector<GLsizei> counts;     // per drawn chunk: indexCount
     std::vector<const void*> offsets; // per drawn chunk: 0 (the shared strip)
     std::vector<GLint> baseVertex;   // per drawn chunk: its slot's first vertex
+    // Where an irregular survey's outline passes (Terrain::outside), each
+    // slot has a strip of its own after the shared one in the index buffer:
+    // ownStrips slots of indexCount indices, slotIndices used of each.
+    int ownStrips = 0;
+    std::vector<GLsizei> slotIndices;
+    std::vector<unsigned short> stripScratch; // one chunk's own strip while it is built
     bool prepared = false;
     unsigned int heightsRevision = 0;    // Terrain::heightsRevision the tree was built from
     unsigned int appearanceRevision = 0; // Terrain::appearanceRevision the cached chunks were built with

@@ -11,6 +11,8 @@
 // the root chunk, the rest on demand. Where the context lacks
 // glMultiDrawElementsBaseVertex the chunks are drawn one call each, the
 // vertex pointers moved to each one's slot: the same pixels, more calls.
+// Where an irregular survey's outline passes, each chunk is drawn with a
+// strip of its own that leaves out the cells outside the survey.
 #define GL_GLEXT_PROTOTYPES
 #include "app/Application.h"
 
@@ -25,6 +27,12 @@ static double Seconds()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+// Where a slot's own strip starts in the index buffer, in bytes.
+static size_t OwnStripOffset(const LodMesh& lod, int slot)
+{
+    return (size_t)(1 + slot) * (size_t)lod.indexCount * sizeof(unsigned short);
+}
+
 static void UploadChunk(LodMesh& lod, const Terrain& terrain, int node, int slot)
 {
     BuildChunkMesh(terrain, lod.tree, node, lod.scratch.data());
@@ -32,21 +40,42 @@ static void UploadChunk(LodMesh& lod, const Terrain& terrain, int node, int slot
     glBindBuffer(GL_ARRAY_BUFFER, lod.vertexBuffer);
     glBufferSubData(GL_ARRAY_BUFFER, (GLintptr)slot * bytes, bytes, lod.scratch.data());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (lod.ownStrips == 0)
+        return;
+    ChunkIndicesInData(terrain, lod.tree, node, lod.stripScratch);
+    lod.slotIndices[(size_t)slot] = (GLsizei)lod.stripScratch.size();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, lod.indexBuffer);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, (GLintptr)OwnStripOffset(lod, slot),
+                    (GLsizeiptr)(lod.stripScratch.size() * sizeof(unsigned short)), lod.stripScratch.data());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+// The index buffer: the shared strip, and after it a strip for each slot
+// when the terrain has a survey's outline (about 2 MB at 4096 slots).
+static void PrepareIndices(LodMesh& lod, const Terrain& terrain)
+{
+    const int ownStrips = terrain.outside.empty() ? 0 : lod.cacheSlots;
+    if (lod.indexBuffer != 0 && lod.ownStrips == ownStrips)
+        return;
+    std::vector<unsigned short> indices;
+    ChunkIndices(indices);
+    lod.indexCount = (GLsizei)indices.size();
+    if (lod.indexBuffer == 0)
+        glGenBuffers(1, &lod.indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, lod.indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)((1 + (size_t)ownStrips) * indices.size() * sizeof(unsigned short)),
+                 nullptr, GL_STATIC_DRAW);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, (GLsizeiptr)(indices.size() * sizeof(unsigned short)), indices.data());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    lod.ownStrips = ownStrips;
+    lod.slotIndices.assign((size_t)ownStrips, 0);
+    lod.stripScratch.reserve(indices.size());
 }
 
 // Once the tree of this terrain has arrived: the buffers and the root chunk.
 static void PrepareLod(LodMesh& lod, const Terrain& terrain)
 {
-    if (lod.indexBuffer == 0) {
-        std::vector<unsigned short> indices;
-        ChunkIndices(indices);
-        glGenBuffers(1, &lod.indexBuffer);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, lod.indexBuffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(indices.size() * sizeof(unsigned short)),
-                     indices.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        lod.indexCount = (GLsizei)indices.size();
-    }
+    PrepareIndices(lod, terrain);
     if (lod.vertexBuffer == 0 || lod.bufferSlots != lod.cacheSlots) {
         if (lod.vertexBuffer == 0)
             glGenBuffers(1, &lod.vertexBuffer);
@@ -109,9 +138,13 @@ static void DrawChunksBaseVertex(LodMesh& lod)
     lod.offsets.clear();
     lod.baseVertex.clear();
     for (int node : lod.selection.draw) {
-        lod.counts.push_back(lod.indexCount);
-        lod.offsets.push_back(nullptr);
-        lod.baseVertex.push_back(lod.cache.nodeSlot[(size_t)node] * kChunkVertices);
+        const int slot = lod.cache.nodeSlot[(size_t)node];
+        const GLsizei count = lod.ownStrips ? lod.slotIndices[(size_t)slot] : lod.indexCount;
+        if (count == 0)
+            continue; // wholly outside a survey (llvmpipe drew nothing of a list that began so)
+        lod.counts.push_back(count);
+        lod.offsets.push_back(lod.ownStrips ? (const void*)OwnStripOffset(lod, slot) : nullptr);
+        lod.baseVertex.push_back(slot * kChunkVertices);
     }
     SetVertexPointers(0);
     glMultiDrawElementsBaseVertex(GL_TRIANGLE_STRIP, lod.counts.data(), GL_UNSIGNED_SHORT,
@@ -123,8 +156,13 @@ static void DrawChunksOneByOne(const LodMesh& lod)
 {
     const size_t slotBytes = (size_t)kChunkVertices * sizeof(MeshVertex);
     for (int node : lod.selection.draw) {
-        SetVertexPointers((size_t)lod.cache.nodeSlot[(size_t)node] * slotBytes);
-        glDrawElements(GL_TRIANGLE_STRIP, lod.indexCount, GL_UNSIGNED_SHORT, nullptr);
+        const int slot = lod.cache.nodeSlot[(size_t)node];
+        SetVertexPointers((size_t)slot * slotBytes);
+        if (lod.ownStrips)
+            glDrawElements(GL_TRIANGLE_STRIP, lod.slotIndices[(size_t)slot], GL_UNSIGNED_SHORT,
+                           (const void*)OwnStripOffset(lod, slot));
+        else
+            glDrawElements(GL_TRIANGLE_STRIP, lod.indexCount, GL_UNSIGNED_SHORT, nullptr);
     }
 }
 

@@ -32,19 +32,42 @@ static void SendSample(const Terrain& terrain, int column, int row)
     glVertex3f(v.x, v.y, v.z);
 }
 
+// The strip of rows r and r + 1 as run(first, last) over its columns: the
+// whole row, or where an irregular survey's outline passes, each run of
+// cells with every corner in the data.
+template <typename RunFn>
+static void StripRuns(const Terrain& terrain, int r, RunFn run)
+{
+    const int n = terrain.size;
+    if (terrain.outside.empty()) {
+        run(0, n - 1);
+        return;
+    }
+    for (int c = 0; c < n - 1; c++) {
+        if (!terrain.CellInData(c, r))
+            continue;
+        int last = c + 1;
+        while (last < n - 1 && terrain.CellInData(last, r))
+            last++;
+        run(c, last);
+        c = last - 1;
+    }
+}
+
 // One strip per row pair; counts 2 per column, as the polyCount command reports.
 static int DrawStrips(const Terrain& terrain)
 {
     int count = 0;
-    for (int r = 0; r < terrain.size - 1; r++) {
-        glBegin(GL_TRIANGLE_STRIP);
-        for (int c = 0; c < terrain.size; c++) {
-            SendSample(terrain, c, r);
-            SendSample(terrain, c, r + 1);
-            count += 2;
-        }
-        glEnd();
-    }
+    for (int r = 0; r < terrain.size - 1; r++)
+        StripRuns(terrain, r, [&](int first, int last) {
+            glBegin(GL_TRIANGLE_STRIP);
+            for (int c = first; c <= last; c++) {
+                SendSample(terrain, c, r);
+                SendSample(terrain, c, r + 1);
+                count += 2;
+            }
+            glEnd();
+        });
     return count;
 }
 
@@ -58,6 +81,8 @@ static void DrawNormals(const Terrain& terrain)
     glColor3f(0.0f, 0.0f, 0.0f);
     for (int r = 0; r < terrain.dataRows; r++) {
         for (int c = 0; c < terrain.dataColumns; c++) {
+            if (terrain.OutsideData(c, r))
+                continue;
             const TerrainVertex& v = terrain.At(r, c);
             const float x = c * terrain.spacing, z = r * terrain.spacing;
             glBegin(GL_LINES);
@@ -129,14 +154,16 @@ static bool PrepareStrips(PreparedGeometry& strips, const Terrain& terrain)
     MeshVertex* out = vertices.data();
     strips.first.clear();
     strips.count.clear();
-    for (int r = 0; r < n - 1; r++) {
-        strips.first.push_back((GLint)(out - vertices.data()));
-        strips.count.push_back(2 * n);
-        for (int c = 0; c < n; c++) {
-            *out++ = terrain.MeshVertexAt(c, r);
-            *out++ = terrain.MeshVertexAt(c, r + 1);
-        }
-    }
+    for (int r = 0; r < n - 1; r++)
+        StripRuns(terrain, r, [&](int first, int last) {
+            strips.first.push_back((GLint)(out - vertices.data()));
+            strips.count.push_back(2 * (last - first + 1));
+            for (int c = first; c <= last; c++) {
+                *out++ = terrain.MeshVertexAt(c, r);
+                *out++ = terrain.MeshVertexAt(c, r + 1);
+            }
+        });
+    vertices.resize((size_t)(out - vertices.data())); // fewer where a survey's outline passes
     if (!Upload(strips, vertices)) {
         Release(strips);
         return false;

@@ -344,9 +344,13 @@ bool TerrainImportCommand(std::vector<std::string>* args)
     app->importedFile = name;
     app->importedScale = app->verticalScale ? *app->verticalScale : 1.0f;
     app->FitCamera(); // whatever the camera looked at before, the new data is in view
-    CurrentConsole->Printf("Imported \"%s\": %d x %d samples, heights %.2f .. %.2f%s, %lld voids filled; terrain %d x %d",
+    // The voids around an irregular survey are named only where there are some.
+    char outside[64] = "";
+    if (report.voidsOutside > 0)
+        snprintf(outside, sizeof(outside), ", %lld voids outside the data", report.voidsOutside);
+    CurrentConsole->Printf("Imported \"%s\": %d x %d samples, heights %.2f .. %.2f%s, %lld voids filled%s; terrain %d x %d",
                            name.c_str(), report.width, report.height, report.lowest, report.highest,
-                           report.georeferenced ? " m" : "", report.voidsFilled, app->terrain.size,
+                           report.georeferenced ? " m" : "", report.voidsFilled, outside, app->terrain.size,
                            app->terrain.size);
     return true;
 }

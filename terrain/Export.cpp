@@ -77,6 +77,8 @@ void StripTriangles(const Terrain& terrain, std::vector<int>& corners)
     const int n = terrain.size;
     for (int r = 0; r < n - 1; r++)
         for (int c = 0; c < n - 1; c++) {
+            if (!terrain.CellInData(c, r))
+                continue; // as the strips are drawn: a cell with a corner outside a survey is not
             const int top = r * n + c, bottom = top + n;
             corners.insert(corners.end(), {top, bottom, top + 1});
             corners.insert(corners.end(), {top + 1, bottom, bottom + 1});

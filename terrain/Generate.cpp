@@ -298,6 +298,7 @@ bool Terrain::GenerateFromSeed(unsigned int seed, float baseHeight, float randSc
     normalsValid = true;
     this->seed = seed;
     dataColumns = dataRows = n; // a generated field is data to the last sample
+    std::vector<unsigned char>().swap(outside);
     datum = TerrainDatum{}; // no longer an import's
     Changed();
     rangeLow = low;
@@ -316,6 +317,7 @@ void Terrain::DiamondSquare(unsigned int seed, float baseHeight, float randScale
             grid[r * S + c].height = scratch[c * S + r];
     normalsValid = false;
     dataColumns = dataRows = n;
+    std::vector<unsigned char>().swap(outside);
     Changed();
 }
 

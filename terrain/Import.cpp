@@ -3,6 +3,8 @@
 //   ReadR16, ReadWithGdal  the file into a Raster: values, which are valid,
 //                          and how big a cell is (north-up, west to east;
 //                          rotated grids refused)
+//   MarkOutside            the voids connected to the raster's border: outside
+//                          an irregular survey, not holes in it
 //   FillVoids              every void from its nearest valid samples
 //   Resample               the raster onto the grid: bilinear, or the mean of
 //                          the covered samples when reducing by more than 2
@@ -98,6 +100,7 @@ struct Raster {
     int width = 0, height = 0;
     std::vector<float> value;           // width * height, row by row
     std::vector<unsigned char> valid;   // 1: a value, 0: a void
+    std::vector<unsigned char> outside; // 1: a void connected to the border; empty: none is
     bool georeferenced = false;
     double cellX = 1.0, cellY = 1.0;    // metres (or units when not georeferenced)
     bool geographic = false;            // the geotransform is in degrees
@@ -125,8 +128,14 @@ bool EndsWith(const std::string& name, const char* extension)
 // Room for the raster as read and filled, and the terrain it becomes.
 bool RasterFits(long long width, long long height, int n)
 {
-    const unsigned long long samples = (unsigned long long)width * (unsigned long long)height;
-    return MemoryAllows(samples * (sizeof(float) + 1 + sizeof(size_t)) + TerrainBytes(n));
+    // A header may claim sides whose product of bytes wraps past 2^64 (a
+    // few bytes of VRT do): checked before the sum is trusted.
+    unsigned long long samples, bytes;
+    if (__builtin_mul_overflow((unsigned long long)width, (unsigned long long)height, &samples) ||
+        __builtin_mul_overflow(samples, (unsigned long long)(sizeof(float) + 2 + sizeof(size_t)), &bytes) ||
+        __builtin_add_overflow(bytes, TerrainBytes(n), &bytes))
+        return false;
+    return MemoryAllows(bytes);
 }
 
 int ChosenSize(int n, int width, int height)
@@ -363,6 +372,48 @@ bool ReadWithGdal(const std::string& path, int n, Raster& raster, std::string& r
     return ok;
 }
 
+// The voids reached from the raster's border through voids (side by side,
+// not across corners, so that a survey's outline touching at a corner keeps
+// its holes): no data was taken there. Marks them 3 in `valid`, which
+// FillVoids passes over, and in `outside`; returns how many.
+long long MarkOutside(Raster& raster)
+{
+    const size_t w = raster.width, h = raster.height;
+    std::vector<unsigned char>& valid = raster.valid;
+    std::vector<size_t> stack;
+    const auto visit = [&](size_t i) {
+        if (valid[i] == 0) {
+            valid[i] = 3;
+            stack.push_back(i);
+        }
+    };
+    for (size_t c = 0; c < w; c++)
+        visit(c), visit((h - 1) * w + c);
+    for (size_t r = 0; r < h; r++)
+        visit(r * w), visit(r * w + w - 1);
+    long long count = 0;
+    while (!stack.empty()) {
+        const size_t i = stack.back();
+        stack.pop_back();
+        count++;
+        const size_t r = i / w, c = i % w;
+        if (c > 0)
+            visit(i - 1);
+        if (c + 1 < w)
+            visit(i + 1);
+        if (r > 0)
+            visit(i - w);
+        if (r + 1 < h)
+            visit(i + w);
+    }
+    if (count > 0) {
+        raster.outside.resize(valid.size());
+        for (size_t i = 0; i < valid.size(); i++)
+            raster.outside[i] = valid[i] == 3;
+    }
+    return count;
+}
+
 // Waves from the valid samples inwards: each void next to a known sample
 // takes the mean of its known 8-neighbours (known before its wave), so a
 // filled region slopes between its edges with no spike or pit. Indices are
@@ -428,6 +479,21 @@ long long FillVoids(Raster& raster)
     return filled;
 }
 
+// The holes filled first, from the survey alone; then the outside, which is
+// never drawn, takes values from the outline outwards so that resampling and
+// the normals along the outline see the survey continued, not the nodata value.
+long long FillHolesThenOutside(Raster& raster, long long& outside)
+{
+    outside = MarkOutside(raster);
+    const long long holes = FillVoids(raster);
+    if (outside > 0) {
+        for (unsigned char& v : raster.valid)
+            v = v == 3 ? 0 : v;
+        FillVoids(raster);
+    }
+    return holes;
+}
+
 // Output sample i of an axis is sum over k of weight[first[i] + k] times
 // input sample index[first[i] + k], for k < count[i].
 struct AxisWeights {
@@ -474,6 +540,23 @@ int CoveredSamples(double extent, double gridCell, int n)
     if (gridCell <= 0.0)
         return n;
     return std::min(n, (int)std::floor(extent / gridCell + 1e-6) + 1);
+}
+
+// A grid sample is outside the survey when the raster sample nearest to it is.
+void MarkOutsideOnGrid(const Raster& raster, double gridCell, Terrain& t)
+{
+    std::vector<unsigned char>().swap(t.outside);
+    if (raster.outside.empty())
+        return;
+    t.outside.assign((size_t)t.size * t.size, 0);
+    for (int r = 0; r < t.dataRows; r++) {
+        const long long row = std::min((long long)std::llround(r * gridCell / raster.cellY), (long long)raster.height - 1);
+        for (int c = 0; c < t.dataColumns; c++) {
+            const long long column =
+                std::min((long long)std::llround(c * gridCell / raster.cellX), (long long)raster.width - 1);
+            t.outside[(size_t)r * t.size + c] = raster.outside[(size_t)row * raster.width + column];
+        }
+    }
 }
 
 // Raster values (already in units) onto the n x n grid's heights; the
@@ -524,6 +607,7 @@ void Resample(const Raster& raster, const std::vector<float>& units, Terrain& t,
         for (int c = columns; c < n; c++)
             out[c].height = lowest;
     }
+    MarkOutsideOnGrid(raster, gridCell, t);
 }
 
 // The valid values' range; false when there is none.
@@ -580,9 +664,11 @@ void SetDatum(const Raster& raster, double scale, double low, Terrain& t)
         return;
     const double* gt = raster.geoTransform;
     d.geographic = true;
-    d.longitude0 = gt[0] + 0.5 * gt[1];
+    // The rows and columns were turned north-up and west to east: sample
+    // (0, 0) is the north-west cell whichever corner the file starts at.
+    d.longitude0 = gt[1] > 0.0 ? gt[0] + 0.5 * gt[1] : gt[0] + (raster.width - 0.5) * gt[1];
     d.latitude0 = gt[5] < 0.0 ? gt[3] + 0.5 * gt[5] : gt[3] + (raster.height - 0.5) * gt[5];
-    d.longitudePerUnit = gt[1] / raster.cellX * d.metresPerUnit;
+    d.longitudePerUnit = std::fabs(gt[1]) / raster.cellX * d.metresPerUnit;
     d.latitudePerUnit = -std::fabs(gt[5]) / raster.cellY * d.metresPerUnit;
 }
 
@@ -621,7 +707,7 @@ std::unique_ptr<Terrain> ImportTerrain(const std::string& path, int n, float ver
     report.readSeconds = CpuSeconds() - start;
 
     start = CpuSeconds();
-    report.voidsFilled = FillVoids(raster);
+    report.voidsFilled = FillHolesThenOutside(raster, report.voidsOutside);
     report.fillSeconds = CpuSeconds() - start;
 
     start = CpuSeconds();

@@ -1,7 +1,9 @@
 // Elevation files read into a new terrain: any raster GDAL reads (band 1)
 // and headerless .r16 (little-endian unsigned 16-bit, square) read here.
 //
-//   ImportTerrain  read, fill the voids, resample onto the grid, normals,
+//   ImportTerrain  read, fill the voids (those enclosed by data; the ones
+//                  around it are outside the data, and not drawn),
+//                  resample onto the grid, normals,
 //                  activation of the whole grid; nothing shared is touched
 //
 // The terrain spans kTerrainSpan units whatever the file: the raster's larger
@@ -40,6 +42,8 @@ struct ImportReport {
     double lowest, highest;  // its lowest and highest valid values (before scaling)
     bool georeferenced;      // the file has a geotransform: values are metres
     long long voidsFilled;   // samples without a value, filled from their neighbours
+    long long voidsOutside;  // samples without a value around the data (connected to the
+                             // file's border): outside an irregular survey, not drawn
     int dataColumns, dataRows; // the grid samples the data covers, from row and column 0
     // Processor seconds each part took.
     double readSeconds, fillSeconds, resampleSeconds, normalsSeconds, activateSeconds;

@@ -55,8 +55,9 @@ bool MemoryAllows(unsigned long long bytes)
 
 unsigned long long TerrainBytes(int n)
 {
-    // The grid, the scratch heights, and Activate's marks and flags.
-    return (unsigned long long)n * n * (sizeof(TerrainVertex) + sizeof(float) + 2);
+    // The grid, the scratch heights, Activate's marks and flags, and an
+    // import's outline.
+    return (unsigned long long)n * n * (sizeof(TerrainVertex) + sizeof(float) + 3);
 }
 
 Terrain::Terrain(int n)
@@ -79,6 +80,7 @@ void Terrain::TakeTerrain(Terrain& other)
     std::swap(seed, other.seed);
     std::swap(dataColumns, other.dataColumns);
     std::swap(dataRows, other.dataRows);
+    outside.swap(other.outside);
     std::swap(activatePeakFrames, other.activatePeakFrames);
     std::swap(datum, other.datum);
     const bool known = other.rangeRevision == other.heightsRevision;

@@ -26,7 +26,10 @@
 // An import that is not square covers only rows 0 .. dataRows - 1 and
 // columns 0 .. dataColumns - 1; the samples beyond hold its lowest height,
 // and every drawing and the mesh export move them onto the data's edge
-// (MeshVertexAt), so nothing is drawn past the data.
+// (MeshVertexAt), so nothing is drawn past the data. An import of an
+// irregular survey also marks the samples around its outline, where the file
+// has no data connected to its border (`outside`): no triangle that touches
+// one is drawn, and their heights are no part of the data's range.
 #pragma once
 
 #include "terrain/Vec3.h"
@@ -118,6 +121,10 @@ public:
     // Samples per row and per column that hold data, from row and column 0:
     // size and size but for an import that is not square.
     int dataColumns, dataRows;
+    // size * size, 1 where the sample lies outside an irregular survey's
+    // outline (no data in the file, and none between it and the file's
+    // border); empty when every sample of the data's rectangle is data.
+    std::vector<unsigned char> outside;
     // How vertices are coloured when not from their normals (terrain.colors);
     // set by ComputeColors, which the viewer calls after every change.
     VertexTint tint;
@@ -166,6 +173,24 @@ public:
                           column * spacing, v.height, row * spacing};
     }
     const TerrainVertex& At(int row, int column) const { return grid[(size_t)row * size + column]; }
+    // Whether sample (row, column), as drawn (past the data, its edge), lies
+    // outside the survey; no triangle that touches it is drawn.
+    bool OutsideData(int column, int row) const
+    {
+        if (outside.empty())
+            return false;
+        column = column < dataColumns ? column : dataColumns - 1;
+        row = row < dataRows ? row : dataRows - 1;
+        return outside[(size_t)row * size + column] != 0;
+    }
+    // Whether the cell from sample (row, column) to (row + stride, column +
+    // stride) has all four corners in the data.
+    bool CellInData(int column, int row, int stride = 1) const
+    {
+        return outside.empty() || (!OutsideData(column, row) && !OutsideData(column + stride, row) &&
+                                   !OutsideData(column, row + stride) &&
+                                   !OutsideData(column + stride, row + stride));
+    }
 
     // Diamond-square from a generator seeded with the time in seconds, then
     // Smooth and ComputeNormals. Leaves active marks and counters alone.

@@ -258,6 +258,8 @@ TEST(TerrainImport, ErrorsLeaveEverythingAsItWas)
         {"terrain.import turned.vrt", "Error: could not import \"turned.vrt\": its grid is rotated (only rasters aligned "
                                       "north-south are read)."},
         {"terrain.import huge.vrt", "Error: could not import \"huge.vrt\": its 2000000 x 2000000 samples need more memory than there is."},
+        {"terrain.import wraps.vrt", "Error: could not import \"wraps.vrt\": its 660764200 x 2147483647 samples need more memory "
+                                     "than there is."},
         {"terrain.import grid.asc 1000", "Error: could not import \"grid.asc\": N must be 129, 257, 513, 1025, 2049 or 4097."},
         {"terrain.import grid.asc x", "Error: could not import \"grid.asc\": N must be 129, 257, 513, 1025, 2049 or 4097."},
         {"terrain.import grid.asc 4294967425", "Error: could not import \"grid.asc\": N must be 129, 257, 513, 1025, 2049 or 4097."},
@@ -280,6 +282,11 @@ TEST(TerrainImport, ErrorsLeaveEverythingAsItWas)
                           "<VRTRasterBand dataType=\"Int16\" band=\"1\"><SimpleSource>"
                           "<SourceFilename relativeToVRT=\"1\">grid.asc</SourceFilename>"
                           "<SourceBand>1</SourceBand></SimpleSource></VRTRasterBand></VRTDataset>\n");
+    // Sides whose bytes (13 a sample) wrap a 64-bit product to a few GB.
+    WriteFile("wraps.vrt", "<VRTDataset rasterXSize=\"660764200\" rasterYSize=\"2147483647\">"
+                           "<VRTRasterBand dataType=\"Int16\" band=\"1\"><SimpleSource>"
+                           "<SourceFilename relativeToVRT=\"1\">grid.asc</SourceFilename>"
+                           "<SourceBand>1</SourceBand></SimpleSource></VRTRasterBand></VRTDataset>\n");
     WriteFile("grid.asc", AscGrid(5, 3));
     WriteFile("void.asc", AscGrid(5, 3, true));
     Execute(app, "terrain.seed = 12");
