@@ -38,6 +38,10 @@ const int RemoteConsole::kLockSeconds;
 // kMaxQueuedBytes is not reading them and is closed.
 static const size_t kMaxAnswerBytes = 1 << 20;
 static const size_t kMaxQueuedBytes = 4 << 20;
+// Remote commands may take this much of a frame: once one has run and the
+// time is spent, the other clients' packets wait for the next Poll (a
+// command that takes longer than a frame still runs, one a Poll).
+static const double kCommandSecondsPerPoll = 0.001;
 // Connections taken from the listener per Poll; the rest wait in its backlog.
 static const int kMaxAcceptsPerPoll = 32;
 static const int kAddressSlots = 16;
@@ -80,6 +84,9 @@ struct RemoteConsoleState {
     RconClient clients[RemoteConsole::kMaxClients];
     AddressRecord addresses[kAddressSlots];
     unsigned lastTicket = 0;
+    int firstClient = 0;       // served first this Poll; turns, so no client is always last
+    bool commandRan = false;   // this Poll
+    double budgetEnd = 0.0;    // the real clock's time the Poll's command time ends
 };
 
 static double Now(const RemoteConsole& remote)
@@ -432,6 +439,7 @@ static void RunRequest(RemoteConsole& remote, RconClient& client, const Rcon::Pa
 {
     RemoteConsoleState& state = *remote.pState;
     const std::string line = CommandLine(packet);
+    state.commandRan = true;
     if (++state.lastTicket == 0)
         ++state.lastTicket;
     client.ticket = state.lastTicket;
@@ -543,7 +551,9 @@ static void ServeClient(RemoteConsole& remote, RconClient& client, double now)
         if (!CommandsWaitingFor(remote.console, client.ticket))
             FinishRequest(client);
     }
-    if (!client.ticket && client.out.empty() && !client.closeWhenSent)
+    RemoteConsoleState& state = *remote.pState;
+    const bool timeLeft = !state.commandRan || Stopwatch::Now() < state.budgetEnd;
+    if (!client.ticket && client.out.empty() && !client.closeWhenSent && timeLeft)
         ReadOnePacket(remote, client, now);
     if (client.fd >= 0 && !client.out.empty())
         SendOnePacket(remote, client, now);
@@ -560,10 +570,13 @@ void RemoteConsole::Poll()
         return;
     const double now = Now(*this);
     AcceptClients(*this, now);
-    for (RconClient& client : pState->clients) {
+    RemoteConsoleState& state = *pState;
+    state.commandRan = false;
+    state.budgetEnd = Stopwatch::Now() + kCommandSecondsPerPoll;
+    state.firstClient = (state.firstClient + 1) % kMaxClients;
+    for (int i = 0; i < kMaxClients; ++i) {
+        RconClient& client = state.clients[(state.firstClient + i) % kMaxClients];
         if (client.fd >= 0)
             ServeClient(*this, client, now);
-        if (pState->listenFd < 0) // a command stopped the listener
-            return;
     }
 }
