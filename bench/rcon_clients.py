@@ -129,15 +129,24 @@ def report(swaps_file, marks_file, latency_file, load_file):
         latencies.append(bisect.bisect_left(swaps, received) - bisect.bisect_right(swaps, sent))
     answered = [float(line.split()[1]) - float(line.split()[0]) for line in open(latency_file)]
     loaded = [float(line.split()[1]) - float(line.split()[0]) for line in open(load_file)]
-    print(f"idle frames: {len(idle)}, median {median_idle * 1000:.1f} ms, slowest {max(idle) * 1000:.1f} ms")
+    def over(frames_list):
+        count = sum(1 for f in frames_list if f > 1.2 * median_idle)
+        return f"{count} ({100.0 * count / len(frames_list):.0f} %)"
+
+    def p99(frames_list):
+        return sorted(frames_list)[int(len(frames_list) * 0.99)] * 1000
+
+    print(f"idle frames: {len(idle)}, median {median_idle * 1000:.1f} ms, 99th percentile {p99(idle):.1f} ms, "
+          f"slowest {max(idle) * 1000:.1f} ms; over 1.2 x the median: {over(idle)}")
     print(f"answer latency, {len(latencies)} commands one at a time: median {statistics.median(latencies)} frame(s) "
           f"(swaps between sending and the answer; aim <= 2), 90th percentile "
           f"{sorted(latencies)[int(len(latencies) * 0.9)]}, most {max(latencies)}; "
           f"median {statistics.median(answered) * 1000:.1f} ms")
     print(f"load, {len(loaded)} commands from 8 clients in {marks['load'][1] - marks['load'][0]:.1f} s: "
-          f"{len(busy)} frames, median {statistics.median(busy) * 1000:.1f} ms, slowest {max(busy) * 1000:.1f} ms; "
-          f"slowest / idle median {max(busy) / median_idle:.2f} (aim <= 1.2); "
-          f"frames over 1.2 x: {sum(1 for f in busy if f > 1.2 * median_idle)}")
+          f"{len(busy)} frames, median {statistics.median(busy) * 1000:.1f} ms "
+          f"({statistics.median(busy) / median_idle:.2f} x idle), 99th percentile {p99(busy):.1f} ms, "
+          f"slowest {max(busy) * 1000:.1f} ms; slowest / idle median {max(busy) / median_idle:.2f} (aim <= 1.2); "
+          f"over 1.2 x the idle median: {over(busy)}")
 
 
 if __name__ == "__main__":

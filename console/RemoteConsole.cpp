@@ -359,6 +359,8 @@ static void QueuePacket(RconClient& client, int32_t id, int32_t type, const char
 // first difference lies or on the password's length.
 static bool SamePassword(const std::string& password, const char* given, size_t length)
 {
+    if (password.empty()) // a command of this Poll emptied it: nobody logs in
+        return false;
     unsigned char difference = password.size() != length;
     for (size_t i = 0; i < length; ++i)
         difference |= (unsigned char)given[i] ^ (unsigned char)password[i % password.size()];
