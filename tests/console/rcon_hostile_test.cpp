@@ -86,8 +86,9 @@ TEST(RemoteConsoleHostile, APacketSentByteByByteHoldsNoFrame)
             for (const RconPacket& got : client.Take())
                 answer.push_back(got);
         }
-        if (i + 1 < packet.size())
+        if (i + 1 < packet.size()) {
             EXPECT_TRUE(answer.empty()) << i;
+        }
     }
     EXPECT_EQ(answer, (std::vector<RconPacket>{{5, kResponseValue, "slow\n"}}));
     EXPECT_FALSE(client.closed);

@@ -17,6 +17,8 @@ void* operator new(size_t size)
         return p;
     throw std::bad_alloc();
 }
+// GCC takes the replacement pair for a mismatch of new and free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { free(p); }
 void operator delete(void* p, size_t) noexcept { free(p); }
 
