@@ -60,6 +60,7 @@ Application::Application(bool terrainLater)
     RegisterViewNames(*this);
     RegisterInputCommands(console);
     RegisterLookNames(*this);
+    remote.reset(new RemoteConsole(console));
     if (!terrainLater)
         MakeFirstTerrain();
 }
@@ -149,6 +150,7 @@ void Application::RunFrame()
     SDL_Event event;
     while (SDL_PollEvent(&event))
         HandleEvent(event);
+    remote->Poll(); // remote commands run here, between frames
     UpdateMovement();
     RenderFrame();
 }

@@ -19,6 +19,7 @@
 
 #include "app/Camera.h"
 #include "console/DropConsole.h"
+#include "console/RemoteConsole.h"
 #include "terrain/ChunkLod.h"
 #include "terrain/ChunkTreeBuilder.h"
 #include "terrain/Palette.h"
@@ -26,6 +27,7 @@
 
 #include <GL/gl.h>
 #include <SDL.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -153,6 +155,9 @@ public:
     std::string paletteFile;
     unsigned int paletteSerial; // counts every change of palette
     PreparedColors preparedColors;
+    // The console over the network (rcon.*): made last, so its names follow
+    // every other; served once a frame by RunFrame.
+    std::unique_ptr<RemoteConsole> remote;
 
     // The start-up sequence: variables, commands, first terrain, activation,
     // camera placement. Runs during static initialisation for the global.

@@ -48,6 +48,9 @@ bool ConsoleWait(std::vector<std::string>* args);
 std::string Unquoted(const std::string& text);
 const char* TypeWord(const ConsoleVars::CVar& record);
 bool NumberOrBool(const ConsoleVars::CVar& record);
+// The line with the values assigned to secret variables (CVar::secret)
+// replaced by ********, as the history and the logs keep it.
+std::string MaskSecrets(const std::string& line);
 // The arguments as typed: joined again at the blanks they were split at.
 std::string JoinArgs(const std::vector<std::string>& args, size_t first);
 

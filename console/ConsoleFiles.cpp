@@ -262,7 +262,8 @@ bool DropConsole::SettingsSave(const std::string& fileName)
         PrintError("Error: could not open \"%s\" for saving.", name.c_str());
         return false;
     }
-    std::vector<std::string> args = {name, "console", "script"};
+    // The remote console's settings too (its password never: it is a secret).
+    std::vector<std::string> args = {name, "console", "script", "rcon"};
     return ConsoleSave(&args);
 }
 

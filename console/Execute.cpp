@@ -6,6 +6,9 @@
 //   SplitCommands       ';' outside double quotes
 //   RunSequence         pending commands in order until a wait
 //   RunQuietly          a key's commands: no history entry, no echo
+//   RunCaptured         a remote request's commands: quiet, their lines also
+//                       to the sink
+//   MaskSecrets         the values assigned to secret variables, as ********
 //   AdvanceFrame        a frame: waiting commands whose time came run on
 //   ExecuteCommand      one command: query / alias / call / assignment / error
 //   GuardedCommand      ExecuteCommand, its exception an Error line
@@ -233,7 +236,7 @@ static std::vector<std::string> EnterLine(DropConsole& console, std::string line
 {
     DropConsole::Trim(line);
     if (!line.empty())
-        console.AddLine(line, Command, false);
+        console.AddLine(MaskSecrets(line), Command, false);
     std::vector<std::string> commands = DropConsole::SplitCommands(line);
     if (commands.empty())
         console.AddLine(" ", Log, true);
@@ -266,6 +269,7 @@ static bool RunSequence(DropConsole& console, CommandSequence& sequence)
 {
     CommandQueue& queue = *console.pQueue;
     const ScopedValue<bool> quiet(queue.quiet, sequence.quiet);
+    const ScopedValue<unsigned> ticket(queue.ticket, sequence.ticket);
     bool ok = true;
     sequence.waiting = false;
     while (!sequence.commands.empty()) {
@@ -297,11 +301,13 @@ static bool RunSequence(DropConsole& console, CommandSequence& sequence)
 // A sequence that waits is kept; lineWaiting tells a script reader to queue
 // its remaining lines behind it. Commands run from a quiet command (a key's)
 // are quiet too.
-static bool RunCommands(DropConsole& console, const std::vector<std::string>& commands, bool quiet)
+static bool RunCommands(DropConsole& console, const std::vector<std::string>& commands, bool quiet,
+                        unsigned ticket = 0)
 {
     CommandQueue& queue = *console.pQueue;
     CommandSequence sequence;
     sequence.quiet = quiet || queue.quiet;
+    sequence.ticket = ticket ? ticket : queue.ticket;
     for (const std::string& command : commands)
         sequence.commands.push_back(PendingCommand{PendingCommand::Part, command, 0});
     const bool ok = RunSequence(console, sequence);
@@ -339,6 +345,58 @@ bool RunQuietly(DropConsole& console, const std::string& text)
 {
     console.CheckInit();
     return RunCommands(console, DropConsole::SplitCommands(text), true);
+}
+
+bool RunCaptured(DropConsole& console, const std::string& text, unsigned ticket)
+{
+    console.CheckInit();
+    return RunCommands(console, DropConsole::SplitCommands(text), true, ticket);
+}
+
+bool CommandsWaitingFor(const DropConsole& console, unsigned ticket)
+{
+    for (const CommandSequence& sequence : console.pQueue->waiting)
+        if (sequence.ticket == ticket)
+            return true;
+    return false;
+}
+
+unsigned RunningTicket(const DropConsole& console)
+{
+    return console.pQueue->ticket;
+}
+
+// A command is a secret's assignment when the name before its '=' is a
+// secret variable: "rcon.password = x" becomes "rcon.password = ********".
+// A line without one comes back unchanged.
+std::string MaskSecrets(const std::string& line)
+{
+    std::string masked;
+    bool found = false;
+    bool quoted = false;
+    size_t start = 0;
+    for (size_t i = 0; i <= line.size(); ++i) {
+        if (i < line.size() && line[i] == '"')
+            quoted = !quoted;
+        if (i < line.size() && (line[i] != ';' || quoted))
+            continue;
+        std::string command = line.substr(start, i - start);
+        const size_t equals = command.find('=');
+        if (equals != std::string::npos) {
+            std::string name = command.substr(0, equals);
+            DropConsole::Trim(name);
+            TrieNode* const leaf = GetTrie().Find(name);
+            if (leaf && RecordOf(leaf)->secret) {
+                command = command.substr(0, equals + 1) + " ********";
+                found = true;
+            }
+        }
+        masked += command;
+        if (i < line.size())
+            masked += ';';
+        start = i + 1;
+    }
+    return found ? masked : line;
 }
 
 void HoldRunningSequence(DropConsole& console, int frames)

@@ -234,7 +234,8 @@ TEST(Look, DefaultsDrawTheSamePixels)
     }
 }
 
-// After every existing name, in this order, with their defaults and help.
+// After every other name of the viewer's, in this order, with their defaults
+// and help; only the console's late names and the remote console's follow.
 TEST(Look, NamesRegisteredLastInOrder)
 {
     struct Row { const char* name; const char* value; const char* help; };
@@ -253,7 +254,9 @@ TEST(Look, NamesRegisteredLastInOrder)
     const std::vector<std::string>& names = ConsoleVars::GetTrie().names;
     const size_t first = std::find(names.begin(), names.end(), "terrain.colors") - names.begin();
     const size_t count = sizeof(rows) / sizeof(rows[0]);
-    ASSERT_EQ(first + count, names.size());
+    ASSERT_LT(first + count, names.size());
+    EXPECT_EQ(names[first + count], "console.notify.lines");
+    EXPECT_EQ(names.back(), "rcon.allowRemote");
     EXPECT_EQ(names[first - 1], "speed.down");
     for (size_t i = 0; i < count; i++) {
         const Row& r = rows[i];
