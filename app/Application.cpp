@@ -60,6 +60,7 @@ Application::Application(bool terrainLater)
     RegisterViewNames(*this);
     RegisterInputCommands(console);
     RegisterLookNames(*this);
+    RegisterDrapeNames(*this);
     if (!terrainLater)
         MakeFirstTerrain();
 }

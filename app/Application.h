@@ -79,6 +79,21 @@ struct LodMesh {
     bool waiting = false;            // the last frame drew the quadtree: no tree yet
 };
 
+// The image terrain.drape put over the terrain, as every renderer reads it.
+struct DrapeTexture {
+    GLuint texture = 0;         // RGBA, mip-mapped; 0: nothing draped
+    int width = 0, height = 0;  // texels
+    // Texture coordinates from the terrain's units, object-linear:
+    // s = sPlane . (x, y, z, 1), t = tPlane . (x, y, z, 1).
+    float sPlane[4] = {0, 0, 0, 0}, tPlane[4] = {0, 0, 0, 0};
+    // The texels the image does not cover: white, so that the vertex's
+    // colour there (the palette's tint; Terrain::drapeCovered says where)
+    // is drawn unchanged.
+    float uncovered[3] = {1, 1, 1};
+    long long coveredSamples = 0; // of the data's samples
+    std::string file;
+};
+
 // The colours last prepared on the terrain: current while all three match.
 struct PreparedColors {
     unsigned int revision = 0;      // Terrain::revision after they were made
@@ -129,6 +144,7 @@ public:
     int* terrainSize; // "terrain.size", registered after every name above
     float* verticalScale; // "terrain.verticalScale"
     std::string importedFile; // the file the terrain came from; "" when generated
+    std::vector<std::string> importedSources; // the files it was read from (a mosaic's, in order)
     float importedScale;      // the terrain.verticalScale its heights are at, when imported
     int* lodMode;     // "terrain.lod", registered after every other name
     float* pixelError; // "terrain.pixelError"
@@ -146,6 +162,7 @@ public:
     std::string paletteFile;
     unsigned int paletteSerial; // counts every change of palette
     PreparedColors preparedColors;
+    DrapeTexture drape; // terrain.drape's image
 
     // The start-up sequence: variables, commands, first terrain, activation,
     // camera placement. Runs during static initialisation for the global.
@@ -185,6 +202,10 @@ public:
     // Fog for the terrain's drawing when fog is on; EndFog turns it off again.
     void BeginFog();
     void EndFog();
+    // The drape's texture for the terrain's drawing under terrain.colors 3
+    // (false: nothing to drape, nothing set); EndDrape turns it off again.
+    bool BeginDrape();
+    void EndDrape();
     // What camera.where says, for the console and hud.position; allocates nothing.
     void FormatWhere(char* out, size_t size) const;
     // The whole data in view from the south, looking down about 30 degrees,
@@ -233,6 +254,11 @@ void RegisterTerrainImportNames();
 // (and the terrain unchanged) when a height would not be a finite number.
 bool RescaleHeights(Terrain& terrain, float from, float to);
 bool TerrainImportCommand(std::vector<std::string>* args);
+// "a.tif, b.tif, c.tif and 2 more": the first three names and how many more.
+std::string SourcesText(const std::vector<std::string>& sources);
+// What follows a successful import: the drape kept when it still covers the
+// terrain, or dropped (Drape.cpp).
+void AfterImport(Application& app);
 // Whether name ends with extension, in any case.
 bool HasExtension(const std::string& name, const char* extension);
 // Replaces path with contents through a temporary file beside it, so an
@@ -246,6 +272,9 @@ void RegisterLookNames(Application& app);
 bool TerrainPaletteCommand(std::vector<std::string>* args);
 bool CameraWhereCommand(std::vector<std::string>* args);
 bool CameraFitCommand(std::vector<std::string>* args);
+// terrain.drape, after every other name (Drape.cpp).
+void RegisterDrapeNames(Application& app);
+bool TerrainDrapeCommand(std::vector<std::string>* args);
 // The sky's colour at the horizon (and of the fog under it) and overhead.
 const float kSkyHorizon[3] = {0.80f, 0.86f, 0.92f};
 const float kSkyZenith[3] = {0.25f, 0.45f, 0.78f};

@@ -247,6 +247,7 @@ void Application::RenderFrame()
 
     polyCount = 0;
     BeginFog();
+    const bool draped = BeginDrape();
     if (lodMode && *lodMode) {
         DrawLodTerrain();
     } else {
@@ -254,6 +255,8 @@ void Application::RenderFrame()
         if (drawQuad)
             terrain.countsTaken = true;
     }
+    if (draped)
+        EndDrape();
     if (drawNormals)
         DrawNormalsOverlay();
     EndFog();

@@ -33,6 +33,7 @@
 #include "terrain/VertexColor.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 struct TerrainVertex {
@@ -67,6 +68,10 @@ struct TerrainDatum {
     // change per unit along x (longitude) and z (latitude).
     bool geographic = false;
     double longitude0 = 0.0, latitude0 = 0.0, longitudePerUnit = 0.0, latitudePerUnit = 0.0;
+    // The reference system (its WKT; "" when the file named none) and its
+    // coordinates of sample (0, 0), and their change per unit along x and z.
+    std::string crs;
+    double crsX0 = 0.0, crsY0 = 0.0, crsXPerUnit = 0.0, crsYPerUnit = 0.0;
 };
 
 const int kDefaultGridSize = 513; // samples per side of the start-up terrain
@@ -115,6 +120,10 @@ public:
     // set by ComputeColors, which the viewer calls after every change.
     VertexTint tint;
     TerrainDatum datum; // set by import; generation puts back a generated terrain's
+    // Per sample (row * size + column): terrain.drape's image covers it, and
+    // under ColorMode::Drape the vertex is white for the texture to colour.
+    // Empty: nothing draped.
+    std::vector<bool> drapeCovered;
     // The lowest and highest height of the data, valid while `revision` is
     // rangeRevision: generation finds them as it writes the rows, so the
     // colours need no pass of their own over the samples.
@@ -150,11 +159,18 @@ public:
         row = row < dataRows ? row : dataRows - 1;
         const TerrainVertex& v = At(row, column);
         const Vec3& n = v.normal;
-        const Vec3 color = tint.mode == ColorMode::Normals ? VertexColor(n) : TintColor(tint, v.height, n);
+        const Vec3 color = tint.mode == ColorMode::Normals ? VertexColor(n)
+                           : tint.mode == ColorMode::Drape && DrapeCovers(row, column) ? Vec3{1.0f, 1.0f, 1.0f}
+                                                                                    : TintColor(tint, v.height, n);
         return MeshVertex{n.x, n.y, n.z, color.x, color.y, color.z,
                           column * spacing, v.height, row * spacing};
     }
     const TerrainVertex& At(int row, int column) const { return grid[(size_t)row * size + column]; }
+    bool DrapeCovers(int row, int column) const
+    {
+        const size_t i = (size_t)row * size + column;
+        return i < drapeCovered.size() && drapeCovered[i];
+    }
 
     // Diamond-square from a generator seeded with the time in seconds, then
     // Smooth and ComputeNormals. Leaves active marks and counters alone.

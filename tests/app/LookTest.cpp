@@ -207,7 +207,8 @@ TEST(Look, NamesRegisteredLastInOrder)
 {
     struct Row { const char* name; const char* value; const char* help; };
     const Row rows[] = {
-        {"terrain.colors", "0", "0: colours from normals; 1: elevation palette (terrain.palette); 2: grey relief"},
+        {"terrain.colors", "0", "0: colours from normals; 1: elevation palette (terrain.palette); 2: grey relief; "
+                                "3: the draped image (terrain.drape)"},
         {"terrain.palette", nullptr, "terrain.palette FILE: elevation colours from a colour file "
                                      "(gdaldem color-relief format); alone: the built-in palette"},
         {"sky", "0", "0: black behind the terrain; 1: a sky gradient"},
@@ -216,6 +217,8 @@ TEST(Look, NamesRegisteredLastInOrder)
          "Prints where the camera is: latitude, longitude and heights for georeferenced data, else units"},
         {"hud.position", "0", "1: shows what camera.where prints under hud.fps"},
         {"camera.fit", nullptr, "Places the camera south of the terrain with all of it in view"},
+        {"terrain.drape", nullptr, "terrain.drape FILE: drapes a georeferenced image over the terrain "
+                                   "(terrain.colors 3); alone: says what is draped"},
     };
     TheApp();
     const std::vector<std::string>& names = ConsoleVars::GetTrie().names;

@@ -1,0 +1,174 @@
+// "terrain.drape": an image over the terrain (terrain/Drape.h reads and
+// warps it), kept as one mip-mapped texture and drawn by terrain.colors 3.
+//
+//   TerrainDrapeCommand  reads, uploads, switches terrain.colors to 3
+//   AfterImport          a new terrain keeps the drape only where it still lies
+//   BeginDrape/EndDrape  the texture and its coordinates, generated from the
+//                        vertices' x and z (object-linear), around the
+//                        terrain's drawing; the lit vertex colour modulates it
+//
+// Vertices the image covers are white and take its colour from the texture;
+// the others keep the palette's colour (terrain.colors 1), and the texels
+// there are white, so the two meet without a seam of their own.
+#include "app/Application.h"
+
+#include "terrain/Drape.h"
+
+#include <GL/gl.h>
+#include <cstdio>
+
+using ConsoleVars::CommandFunction;
+using ConsoleVars::RegisterCVar;
+
+void RegisterDrapeNames(Application&)
+{
+    RegisterCVar<CommandFunction>("terrain.drape", TerrainDrapeCommand,
+        "terrain.drape FILE: drapes a georeferenced image over the terrain (terrain.colors 3); "
+        "alone: says what is draped");
+    DropConsole::MarkFileCommand("terrain.drape");
+}
+
+// The texels as a new texture with its mip-maps; 0 when the context refused it.
+static GLuint UploadDrape(const DrapeImage& image)
+{
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.rgba.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &texture);
+        return 0;
+    }
+    return texture;
+}
+
+static int LargestTextureSide()
+{
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    return side > 0 ? side : 2048;
+}
+
+// The image in place of the drape (a new texture first: a failure keeps the old one).
+static bool TakeDrape(Application& app, DrapeImage& image, const std::string& file, std::string& reason)
+{
+    const GLuint texture = UploadDrape(image);
+    if (texture == 0) {
+        reason = "the OpenGL context could not make its texture";
+        return false;
+    }
+    DrapeTexture& d = app.drape;
+    if (d.texture != 0)
+        glDeleteTextures(1, &d.texture);
+    d.texture = texture;
+    d.width = image.width;
+    d.height = image.height;
+    d.sPlane[0] = image.sScale, d.sPlane[1] = 0.0f, d.sPlane[2] = 0.0f, d.sPlane[3] = image.sOffset;
+    d.tPlane[0] = 0.0f, d.tPlane[1] = 0.0f, d.tPlane[2] = image.tScale, d.tPlane[3] = image.tOffset;
+    d.coveredSamples = image.coveredSamples;
+    d.file = file;
+    app.terrain.drapeCovered.swap(image.covered);
+    app.terrain.ChangedKeepingHeights(); // the vertices' colours change
+    return true;
+}
+
+static void DropDrape(Application& app)
+{
+    DrapeTexture& d = app.drape;
+    if (d.texture != 0)
+        glDeleteTextures(1, &d.texture);
+    d = DrapeTexture{};
+    app.terrain.drapeCovered = std::vector<bool>();
+    if (app.colorMode && *app.colorMode == 3)
+        *app.colorMode = 1;
+}
+
+static double CoveredPercent(const Application& app)
+{
+    const double samples = (double)app.terrain.dataColumns * app.terrain.dataRows;
+    return samples > 0.0 ? 100.0 * app.drape.coveredSamples / samples : 0.0;
+}
+
+bool TerrainDrapeCommand(std::vector<std::string>* args)
+{
+    Application* app = CurrentApplication;
+    if (!ConsoleReady() || !app)
+        return false;
+    if (!args || args->empty()) {
+        if (app->drape.texture == 0)
+            CurrentConsole->Printf("Drape: none");
+        else
+            CurrentConsole->Printf("Drape \"%s\": %d x %d texels, %.0f%% of the terrain covered%s",
+                                   app->drape.file.c_str(), app->drape.width, app->drape.height,
+                                   CoveredPercent(*app), app->colorMode && *app->colorMode == 3 ? "" :
+                                   " (terrain.colors 3 shows it)");
+        return true;
+    }
+    const std::string& name = (*args)[0];
+    DrapeImage image;
+    std::string reason;
+    if (!ReadDrape(name, app->terrain, LargestTextureSide(), image, reason) ||
+        !TakeDrape(*app, image, name, reason)) {
+        CurrentConsole->PrintError("Error: could not drape \"%s\": %s.", name.c_str(), reason.c_str());
+        return false;
+    }
+    if (app->colorMode)
+        *app->colorMode = 3;
+    CurrentConsole->Printf("Draped \"%s\": %d x %d texels%s, %.0f%% of the terrain covered", name.c_str(),
+                           image.width, image.height, image.warped ? " (warped to the terrain's reference system)" : "",
+                           CoveredPercent(*app));
+    return true;
+}
+
+void AfterImport(Application& app)
+{
+    if (app.drape.texture == 0)
+        return;
+    const std::string file = app.drape.file;
+    DrapeImage image;
+    std::string reason;
+    if (ReadDrape(file, app.terrain, LargestTextureSide(), image, reason) && TakeDrape(app, image, file, reason)) {
+        CurrentConsole->Printf("Drape \"%s\" kept: %.0f%% of the new terrain covered", file.c_str(),
+                               CoveredPercent(app));
+        return;
+    }
+    DropDrape(app);
+    CurrentConsole->Printf("Drape \"%s\" dropped: %s", file.c_str(), reason.c_str());
+}
+
+bool Application::BeginDrape()
+{
+    if (!colorMode || *colorMode != 3 || drape.texture == 0)
+        return false;
+    glBindTexture(GL_TEXTURE_2D, drape.texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+    glTexGenfv(GL_S, GL_OBJECT_PLANE, drape.sPlane);
+    glTexGenfv(GL_T, GL_OBJECT_PLANE, drape.tPlane);
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    glEnable(GL_TEXTURE_2D);
+    return true;
+}
+
+void Application::EndDrape()
+{
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}

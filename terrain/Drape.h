@@ -1,0 +1,37 @@
+// An image draped over an imported terrain: any georeferenced raster GDAL
+// reads (RGB, RGBA, grey, one band with a colour table), warped into the
+// terrain's reference system over the samples its data covers.
+//
+//   ReadDrape  the file as RGBA texels over the terrain's data, and which
+//              of the terrain's samples it covers
+//
+// The texels span the data's samples each a texel's width around its own
+// centre: column c of the data is texels c * f .. (c + 1) * f (f texels a
+// sample, 1 or more when the image is finer, fewer only where the largest
+// texture is smaller than the terrain). Texels the image does not cover are
+// white, so that the vertex colour they are multiplied by (the palette's
+// there) shows unchanged.
+#pragma once
+
+#include "terrain/Terrain.h"
+
+#include <string>
+#include <vector>
+
+struct DrapeImage {
+    int width = 0, height = 0;          // texels
+    std::vector<unsigned char> rgba;    // width * height * 4, row 0 at the north (z = 0) edge
+    // Texture coordinates from the terrain's x and z (units):
+    // s = x * sScale + sOffset, t = z * tScale + tOffset.
+    float sScale = 0, sOffset = 0, tScale = 0, tOffset = 0;
+    std::vector<bool> covered;          // per grid sample (row * size + column); past the data: false
+    long long coveredSamples = 0;       // of the data's samples
+    bool warped = false;                // the image was in another reference system
+};
+
+// Reads `path` over `terrain` (imported, georeferenced) into `image`, at
+// most maxSide texels a side. False with the reason (a phrase for the user,
+// no full stop) when the file cannot be read, has no georeference, or
+// covers none of the terrain's data.
+bool ReadDrape(const std::string& path, const Terrain& terrain, int maxSide, DrapeImage& image,
+               std::string& reason);
