@@ -86,10 +86,11 @@ struct DrapeTexture {
     // Texture coordinates from the terrain's units, object-linear:
     // s = sPlane . (x, y, z, 1), t = tPlane . (x, y, z, 1).
     float sPlane[4] = {0, 0, 0, 0}, tPlane[4] = {0, 0, 0, 0};
-    // The texels the image does not cover: white, so that the vertex's
-    // colour there (the palette's tint; Terrain::drapeCovered says where)
-    // is drawn unchanged.
-    float uncovered[3] = {1, 1, 1};
+    // The texels the image does not cover hold the palette's colour of
+    // their nearest sample (RefillDrape writes them after every change of
+    // the palette or the heights): one bit a texel says which.
+    double texelsPerSample = 1.0;
+    std::vector<bool> texelCovered;
     long long coveredSamples = 0; // of the data's samples
     std::string file;
 };
@@ -206,6 +207,9 @@ public:
     // (false: nothing to drape, nothing set); EndDrape turns it off again.
     bool BeginDrape();
     void EndDrape();
+    // The drape's uncovered texels from the terrain's tint, prepared for
+    // terrain.colors 3 (RefreshColors calls it after preparing them).
+    void RefillDrape();
     // What camera.where says, for the console and hud.position; allocates nothing.
     void FormatWhere(char* out, size_t size) const;
     // The whole data in view from the south, looking down about 30 degrees,

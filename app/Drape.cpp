@@ -7,12 +7,14 @@
 //                        vertices' x and z (object-linear), around the
 //                        terrain's drawing; the lit vertex colour modulates it
 //
-// Vertices the image covers are white and take its colour from the texture;
-// the others keep the palette's colour (terrain.colors 1), and the texels
-// there are white, so the two meet without a seam of their own.
+// Under terrain.colors 3 the vertices are white and lit, and the texture
+// gives every colour: the image's where it lies, the palette's elsewhere
+// (RefillDrape writes those texels again when the palette or the heights
+// change; the image is not read again).
 #include "app/Application.h"
 
 #include "terrain/Drape.h"
+#include "terrain/TerrainColors.h"
 
 #include <GL/gl.h>
 #include <cstdio>
@@ -62,9 +64,13 @@ static int LargestTextureSide()
     return side > 0 ? side : 2048;
 }
 
-// The image in place of the drape (a new texture first: a failure keeps the old one).
+// The image in place of the drape (a new texture first: a failure keeps the
+// old one), its uncovered texels in the palette's colours.
 static bool TakeDrape(Application& app, DrapeImage& image, const std::string& file, std::string& reason)
 {
+    ComputeColors(app.terrain, ColorMode::Drape, app.palette.stops.empty() ? nullptr : &app.palette);
+    FillUncovered(app.terrain, image.width, image.height, image.texelsPerSample, image.texelCovered,
+                  image.rgba.data());
     const GLuint texture = UploadDrape(image);
     if (texture == 0) {
         reason = "the OpenGL context could not make its texture";
@@ -79,9 +85,9 @@ static bool TakeDrape(Application& app, DrapeImage& image, const std::string& fi
     d.sPlane[0] = image.sScale, d.sPlane[1] = 0.0f, d.sPlane[2] = 0.0f, d.sPlane[3] = image.sOffset;
     d.tPlane[0] = 0.0f, d.tPlane[1] = 0.0f, d.tPlane[2] = image.tScale, d.tPlane[3] = image.tOffset;
     d.coveredSamples = image.coveredSamples;
+    d.texelsPerSample = image.texelsPerSample;
+    d.texelCovered.swap(image.texelCovered);
     d.file = file;
-    app.terrain.drapeCovered.swap(image.covered);
-    app.terrain.ChangedKeepingHeights(); // the vertices' colours change
     return true;
 }
 
@@ -91,7 +97,6 @@ static void DropDrape(Application& app)
     if (d.texture != 0)
         glDeleteTextures(1, &d.texture);
     d = DrapeTexture{};
-    app.terrain.drapeCovered = std::vector<bool>();
     if (app.colorMode && *app.colorMode == 3)
         *app.colorMode = 1;
 }
@@ -125,8 +130,11 @@ bool TerrainDrapeCommand(std::vector<std::string>* args)
         CurrentConsole->PrintError("Error: could not drape \"%s\": %s.", name.c_str(), reason.c_str());
         return false;
     }
-    if (app->colorMode)
+    if (app->colorMode) {
         *app->colorMode = 3;
+        // TakeDrape prepared the colours for it.
+        app->preparedColors = PreparedColors{app->terrain.revision, 3, app->paletteSerial};
+    }
     CurrentConsole->Printf("Draped \"%s\": %d x %d texels%s, %.0f%% of the terrain covered", name.c_str(),
                            image.width, image.height, image.warped ? " (warped to the terrain's reference system)" : "",
                            CoveredPercent(*app));
@@ -147,6 +155,25 @@ void AfterImport(Application& app)
     }
     DropDrape(app);
     CurrentConsole->Printf("Drape \"%s\" dropped: %s", file.c_str(), reason.c_str());
+}
+
+void Application::RefillDrape()
+{
+    if (drape.texture == 0)
+        return;
+    std::vector<unsigned char> rgba((size_t)drape.width * drape.height * 4);
+    GLint pack = 4, unpack = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &pack);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glBindTexture(GL_TEXTURE_2D, drape.texture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    FillUncovered(terrain, drape.width, drape.height, drape.texelsPerSample, drape.texelCovered, rgba.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, drape.width, drape.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, pack);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, unpack);
 }
 
 bool Application::BeginDrape()

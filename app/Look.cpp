@@ -93,6 +93,8 @@ void Application::RefreshColors()
     // Normal colours are computed as drawn: nothing to prepare or to mark changed.
     if (mode != 0 || terrain.tint.mode != ColorMode::Normals)
         ComputeColors(terrain, (ColorMode)mode, palette.stops.empty() ? nullptr : &palette);
+    if (mode == 3)
+        RefillDrape();
     p.revision = terrain.revision;
 }
 

@@ -4,7 +4,8 @@
 //                wider types scaled into bytes (a VRT GDAL makes)
 //   WarpOnto     GDALWarp into memory: the terrain's reference system, its
 //                data's extent, the texture's size, an alpha band
-//   ReadTexels   the warped bands as RGBA, coverage taken, the rest white
+//   ReadTexels   the warped bands as RGBA, coverage taken
+//   FillUncovered the rest from the palette
 #include "terrain/Drape.h"
 
 #include "terrain/GdalTools.h"
@@ -102,8 +103,7 @@ GDALDatasetH WarpOnto(const GdalTools& gdal, GDALDatasetH source, const Terrain&
 }
 
 // The warped bands as RGBA (grey repeated); the last band is the alpha
-// GDALWarp made. The samples' coverage from the texels at their centres;
-// partly covered texels blended towards white, uncovered ones white.
+// GDALWarp made: a texel at least half covered is the image's.
 bool ReadTexels(const GdalTools& gdal, GDALDatasetH warped, const Terrain& t, double f, DrapeImage& image,
                 std::string& reason)
 {
@@ -122,24 +122,14 @@ bool ReadTexels(const GdalTools& gdal, GDALDatasetH warped, const Terrain& t, do
         reason = WithMessage(gdal, "its pixels could not be read");
         return false;
     }
-    image.covered.assign((size_t)t.size * t.size, false);
+    image.texelCovered.assign((size_t)w * h, false);
+    for (size_t i = 0; i < image.texelCovered.size(); i++)
+        image.texelCovered[i] = image.rgba[i * 4 + 3] >= 128;
     image.coveredSamples = 0;
     for (int r = 0; r < t.dataRows; r++) {
         const int tr = std::min(h - 1, (int)((r + 0.5) * f));
-        for (int c = 0; c < t.dataColumns; c++) {
-            const int tc = std::min(w - 1, (int)((c + 0.5) * f));
-            if (image.rgba[((size_t)tr * w + tc) * 4 + 3] >= 128) {
-                image.covered[(size_t)r * t.size + c] = true;
-                image.coveredSamples++;
-            }
-        }
-    }
-    for (size_t i = 0; i < image.rgba.size(); i += 4) {
-        unsigned char* p = &image.rgba[i];
-        const int a = p[3];
-        for (int k = 0; k < 3; k++)
-            p[k] = (unsigned char)((p[k] * a + 255 * (255 - a) + 127) / 255);
-        p[3] = 255;
+        for (int c = 0; c < t.dataColumns; c++)
+            image.coveredSamples += image.texelCovered[(size_t)tr * w + std::min(w - 1, (int)((c + 0.5) * f))];
     }
     return true;
 }
@@ -173,6 +163,7 @@ bool ReadOpenedDrape(const GdalTools& gdal, GDALDatasetH source, const Terrain& 
     if (!ok)
         reason = "its texture would need more memory than there is";
     GDALDatasetH onto = ok ? WarpOnto(gdal, bytes, t, image.width, image.height, noCrs, reason) : nullptr;
+    image.texelsPerSample = f;
     ok = onto && ReadTexels(gdal, onto, t, f, image, reason);
     if (onto)
         gdal.GDALClose(onto);
@@ -227,4 +218,27 @@ bool ReadDrape(const std::string& path, const Terrain& terrain, int maxSide, Dra
     if (!ok)
         image = DrapeImage{};
     return ok;
+}
+
+void FillUncovered(const Terrain& t, int width, int height, double f, const std::vector<bool>& texelCovered,
+                   unsigned char* rgba)
+{
+    for (int y = 0; y < height; y++) {
+        // The nearest sample to the texel's centre: texel centres lie at
+        // (i + 0.5) / f - 0.5 samples.
+        const int row = std::min(t.dataRows - 1, std::max(0, (int)std::floor((y + 0.5) / f)));
+        for (int x = 0; x < width; x++) {
+            const size_t i = (size_t)y * width + x;
+            if (texelCovered[i])
+                continue;
+            const int column = std::min(t.dataColumns - 1, std::max(0, (int)std::floor((x + 0.5) / f)));
+            const TerrainVertex& v = t.At(row, column);
+            const Vec3 c = TintColor(t.tint, v.height, v.normal);
+            unsigned char* p = rgba + i * 4;
+            p[0] = (unsigned char)(c.x * 255.0f + 0.5f);
+            p[1] = (unsigned char)(c.y * 255.0f + 0.5f);
+            p[2] = (unsigned char)(c.z * 255.0f + 0.5f);
+            p[3] = 255;
+        }
+    }
 }

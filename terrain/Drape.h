@@ -8,9 +8,12 @@
 // The texels span the data's samples each a texel's width around its own
 // centre: column c of the data is texels c * f .. (c + 1) * f (f texels a
 // sample, 1 or more when the image is finer, fewer only where the largest
-// texture is smaller than the terrain). Texels the image does not cover are
-// white, so that the vertex colour they are multiplied by (the palette's
-// there) shows unchanged.
+// texture is smaller than the terrain). Texels the image does not cover
+// take the palette's colour of the nearest sample (FillUncovered), so the
+// texture alone colours the terrain and the lit white vertices shade it.
+//
+//   FillUncovered  those texels from the terrain's tint (after every change
+//                  of the palette or the heights)
 #pragma once
 
 #include "terrain/Terrain.h"
@@ -24,8 +27,9 @@ struct DrapeImage {
     // Texture coordinates from the terrain's x and z (units):
     // s = x * sScale + sOffset, t = z * tScale + tOffset.
     float sScale = 0, sOffset = 0, tScale = 0, tOffset = 0;
-    std::vector<bool> covered;          // per grid sample (row * size + column); past the data: false
-    long long coveredSamples = 0;       // of the data's samples
+    double texelsPerSample = 1.0;       // f above
+    std::vector<bool> texelCovered;     // per texel (row * width + column): the image lies there
+    long long coveredSamples = 0;       // of the data's samples, by the texels at their centres
     bool warped = false;                // the image was in another reference system
 };
 
@@ -35,3 +39,9 @@ struct DrapeImage {
 // covers none of the terrain's data.
 bool ReadDrape(const std::string& path, const Terrain& terrain, int maxSide, DrapeImage& image,
                std::string& reason);
+
+// The texels of `rgba` (width x height, f texels a sample) that texelCovered
+// leaves out get the tint's colour (terrain.tint, prepared for
+// ColorMode::Drape) of the sample nearest their centre.
+void FillUncovered(const Terrain& terrain, int width, int height, double texelsPerSample,
+                   const std::vector<bool>& texelCovered, unsigned char* rgba);

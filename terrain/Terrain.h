@@ -120,10 +120,6 @@ public:
     // set by ComputeColors, which the viewer calls after every change.
     VertexTint tint;
     TerrainDatum datum; // set by import; generation puts back a generated terrain's
-    // Per sample (row * size + column): terrain.drape's image covers it, and
-    // under ColorMode::Drape the vertex is white for the texture to colour.
-    // Empty: nothing draped.
-    std::vector<bool> drapeCovered;
     // The lowest and highest height of the data, valid while `revision` is
     // rangeRevision: generation finds them as it writes the rows, so the
     // colours need no pass of their own over the samples.
@@ -160,17 +156,12 @@ public:
         const TerrainVertex& v = At(row, column);
         const Vec3& n = v.normal;
         const Vec3 color = tint.mode == ColorMode::Normals ? VertexColor(n)
-                           : tint.mode == ColorMode::Drape && DrapeCovers(row, column) ? Vec3{1.0f, 1.0f, 1.0f}
-                                                                                    : TintColor(tint, v.height, n);
+                           : tint.mode == ColorMode::Drape ? Vec3{1.0f, 1.0f, 1.0f} // the texture colours it
+                                                           : TintColor(tint, v.height, n);
         return MeshVertex{n.x, n.y, n.z, color.x, color.y, color.z,
                           column * spacing, v.height, row * spacing};
     }
     const TerrainVertex& At(int row, int column) const { return grid[(size_t)row * size + column]; }
-    bool DrapeCovers(int row, int column) const
-    {
-        const size_t i = (size_t)row * size + column;
-        return i < drapeCovered.size() && drapeCovered[i];
-    }
 
     // Diamond-square from a generator seeded with the time in seconds, then
     // Smooth and ComputeNormals. Leaves active marks and counters alone.

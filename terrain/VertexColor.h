@@ -16,8 +16,8 @@ inline Vec3 VertexColor(const Vec3& normal)
     return Vec3{normal.x * normal.x, normal.y * normal.y, normal.z * normal.z};
 }
 
-// Drape: the palette's colours where terrain.drape's image does not lie,
-// white (for the texture to colour) where it does.
+// Drape: white vertices for the draped texture to colour; the tint holds
+// the palette, which colours the texels the image does not cover.
 enum class ColorMode { Normals = 0, Elevation = 1, Relief = 2, Drape = 3 };
 
 // What a vertex's colour is made of when it is not its normal's: a ramp of
