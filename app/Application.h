@@ -279,6 +279,9 @@ bool CameraFitCommand(std::vector<std::string>* args);
 // terrain.drape, after every other name (Drape.cpp).
 void RegisterDrapeNames(Application& app);
 bool TerrainDrapeCommand(std::vector<std::string>* args);
+// terrain.export FILE.obj under terrain.colors 3: FILE.obj with texture
+// coordinates, FILE.mtl and FILE.png (the draped texture) beside it.
+bool ExportDrapedObj(Application& app, const std::string& name);
 // The sky's colour at the horizon (and of the fog under it) and overhead.
 const float kSkyHorizon[3] = {0.80f, 0.86f, 0.92f};
 const float kSkyZenith[3] = {0.25f, 0.45f, 0.78f};

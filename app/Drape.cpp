@@ -14,6 +14,8 @@
 #include "app/Application.h"
 
 #include "terrain/Drape.h"
+#include "terrain/Export.h"
+#include "terrain/Png.h"
 #include "terrain/TerrainColors.h"
 
 #include <GL/gl.h>
@@ -198,4 +200,55 @@ void Application::EndDrape()
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
     glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// FILE.obj's base name: "out/mesh.obj" -> "out/mesh", and its last part "mesh".
+static std::string WithoutExtension(const std::string& name)
+{
+    return name.substr(0, name.size() - 4);
+}
+
+static std::string LastPart(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The texture as the frame draws it, as an RGB PNG (top row: t = 0).
+static bool DrapePng(const DrapeTexture& drape, std::string& png)
+{
+    std::vector<unsigned char> rgb((size_t)drape.width * drape.height * 3);
+    GLint pack = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &pack);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glBindTexture(GL_TEXTURE_2D, drape.texture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, pack);
+    return EncodePng(rgb.data(), drape.width, drape.height, 3, 8, false, png);
+}
+
+bool ExportDrapedObj(Application& app, const std::string& name)
+{
+    const std::string base = WithoutExtension(name);
+    const std::string mtlName = base + ".mtl", pngName = base + ".png";
+    std::string png, reason;
+    const TerrainMesh mesh = DrawnMesh(app.terrain, app.drawQuad);
+    bool ok = AllFinite(app.terrain);
+    if (!ok)
+        reason = "the terrain has heights or normals that are not finite numbers";
+    else if (!(ok = DrapePng(app.drape, png)))
+        reason = "the PNG encoder failed";
+    ok = ok && SaveWholeFile(pngName, png, reason) &&
+         SaveWholeFile(mtlName, DrapeMtl(LastPart(pngName)), reason) &&
+         SaveWholeFile(name, TexturedMeshObj(app.terrain, mesh, app.drape.sPlane, app.drape.tPlane,
+                                             LastPart(mtlName)), reason);
+    if (!ok) {
+        CurrentConsole->PrintError("Error: could not export \"%s\": %s.", name.c_str(), reason.c_str());
+        return false;
+    }
+    CurrentConsole->Printf("Exported %s: %d vertices, %d triangles, textured by %s (%d x %d)", name.c_str(),
+                           (int)mesh.samples.size(), (int)mesh.triangles.size() / 3, pngName.c_str(),
+                           app.drape.width, app.drape.height);
+    return true;
 }

@@ -134,6 +134,8 @@ bool TerrainExportCommand(std::vector<std::string>* args)
         return false;
     }
     app->RefreshColors(); // the mesh keeps the colours the next frame would draw
+    if (HasExtension(name, ".obj") && app->drape.texture != 0 && app->colorMode && *app->colorMode == 3)
+        return ExportDrapedObj(*app, name);
     std::string contents, summary, reason;
     if (!ExportContents(*app, name, contents, summary, reason) ||
         !SaveWholeFile(name, contents, reason)) {

@@ -172,3 +172,37 @@ std::string MeshObj(const Terrain& terrain, const TerrainMesh& mesh)
     }
     return obj;
 }
+
+std::string TexturedMeshObj(const Terrain& terrain, const TerrainMesh& mesh, const float* sPlane,
+                            const float* tPlane, const std::string& mtlFile)
+{
+    std::string obj = "mtllib " + mtlFile + "\nusemtl drape\n";
+    obj.reserve(mesh.samples.size() * 110 + mesh.triangles.size() * 20);
+    char line[128];
+    std::vector<MeshVertex> vertices;
+    vertices.reserve(mesh.samples.size());
+    for (int index : mesh.samples) {
+        vertices.push_back(terrain.MeshVertexAt(index % terrain.size, index / terrain.size));
+        const MeshVertex& v = vertices.back();
+        obj.append(line, snprintf(line, sizeof(line), "v %.9g %.9g %.9g\n", v.x, v.y, v.z));
+    }
+    for (const MeshVertex& v : vertices) {
+        const double s = sPlane[0] * v.x + sPlane[1] * v.y + sPlane[2] * v.z + sPlane[3];
+        const double t = tPlane[0] * v.x + tPlane[1] * v.y + tPlane[2] * v.z + tPlane[3];
+        obj.append(line, snprintf(line, sizeof(line), "vt %.7g %.7g\n", s, 1.0 - t));
+    }
+    for (int index : mesh.samples) {
+        const Vec3& n = terrain.grid[index].normal;
+        obj.append(line, snprintf(line, sizeof(line), "vn %.6g %.6g %.6g\n", n.x, n.y, n.z));
+    }
+    for (size_t i = 0; i < mesh.triangles.size(); i += 3) {
+        const int a = mesh.triangles[i] + 1, b = mesh.triangles[i + 1] + 1, c = mesh.triangles[i + 2] + 1;
+        obj.append(line, snprintf(line, sizeof(line), "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b, b, c, c, c));
+    }
+    return obj;
+}
+
+std::string DrapeMtl(const std::string& imageFile)
+{
+    return "newmtl drape\nKa 1 1 1\nKd 1 1 1\nKs 0 0 0\nmap_Kd " + imageFile + "\n";
+}

@@ -45,3 +45,12 @@ int DrawnTriangleCount(const Terrain& terrain, bool quadtree);
 // "r g b", 0 .. 1, the colour drawn), "vn" with the sample's normal, one per vertex, then
 // "f a//a b//b c//c" per triangle (1-based).
 std::string MeshObj(const Terrain& terrain, const TerrainMesh& mesh);
+// The same mesh textured: "mtllib" naming mtlFile and "usemtl drape", "v x
+// height z", "vt s t" from the texture planes (s = sPlane . (x, y, z, 1),
+// t likewise, t = 0 the image's top row, so written as 1 - t), "vn", and
+// "f a/a/a b/b/b c/c/c" per triangle.
+std::string TexturedMeshObj(const Terrain& terrain, const TerrainMesh& mesh, const float* sPlane,
+                            const float* tPlane, const std::string& mtlFile);
+// The material file of TexturedMeshObj: material "drape", lit white, its
+// colours from the image imageFile.
+std::string DrapeMtl(const std::string& imageFile);

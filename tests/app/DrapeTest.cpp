@@ -229,3 +229,49 @@ TEST(DrapeView, RefusalsChangeNothing)
         EXPECT_TRUE(DrawnFrame(app) == before);
     }
 }
+
+// terrain.export FILE.obj under a drape: the mesh with a texture coordinate
+// per vertex, its material and the texture as a PNG beside it; screenshot
+// saves the draped picture.
+TEST(DrapeView, ExportAndScreenshotCarryTheDrape)
+{
+    Application& app = TheAppWithWindow();
+    WriteTerrainTiff("ground.tif", 129);
+    WriteImageTiff("west.tif", 64, 129, 500000.0, 4000000.0, 10.0, kRed, UtmWkt());
+    ImportGround(app);
+    Execute(app, "screenshot palette.png");
+    DrawnFrame(app);
+    Execute(app, "terrain.drape west.tif");
+    Execute(app, "screenshot draped.png");
+    DrawnFrame(app);
+    EXPECT_TRUE(FileExists("draped.png"));
+    EXPECT_NE(ReadFile("draped.png"), ReadFile("palette.png"));
+
+    ASSERT_EQ(mkdir("out", 0755), 0);
+    const std::string line = Execute(app, "terrain.export out/mesh.obj");
+    EXPECT_EQ(line.rfind("Exported out/mesh.obj: ", 0), 0u) << line;
+    EXPECT_NE(line.find(", textured by out/mesh.png (129 x 129)"), std::string::npos) << line;
+    EXPECT_EQ(ReadFile("out/mesh.mtl"), "newmtl drape\nKa 1 1 1\nKd 1 1 1\nKs 0 0 0\nmap_Kd mesh.png\n");
+    const std::string obj = ReadFile("out/mesh.obj");
+    EXPECT_EQ(obj.rfind("mtllib mesh.mtl\nusemtl drape\nv 0 ", 0), 0u);
+    size_t vertices = 0, coordinates = 0;
+    for (size_t at = 0; (at = obj.find('\n', at)) != std::string::npos; at++) {
+        vertices += obj.compare(at + 1, 2, "v ") == 0;
+        coordinates += obj.compare(at + 1, 3, "vt ") == 0;
+    }
+    EXPECT_GT(vertices, 0u);
+    EXPECT_EQ(coordinates, vertices);
+    // Sample (0, 0): the centre of the north-west texel, the image's top row.
+    EXPECT_NE(obj.find("\nvt 0.003875969 0.996124\n"), std::string::npos);
+    int f[9] = {0};
+    ASSERT_NE(obj.find("\nf "), std::string::npos);
+    ASSERT_EQ(sscanf(obj.c_str() + obj.find("\nf "), "\nf %d/%d/%d %d/%d/%d %d/%d/%d", &f[0], &f[1], &f[2], &f[3],
+                     &f[4], &f[5], &f[6], &f[7], &f[8]), 9);
+    for (int k = 0; k < 9; k += 3)
+        EXPECT_TRUE(f[k] == f[k + 1] && f[k] == f[k + 2]) << "position, coordinate and normal are one vertex's";
+    const std::string png = ReadFile("out/mesh.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.compare(1, 3, "PNG"), 0);
+    EXPECT_EQ((unsigned char)png[19], 129); // IHDR width, big-endian
+    EXPECT_EQ((unsigned char)png[23], 129);
+}
