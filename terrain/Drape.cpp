@@ -147,8 +147,11 @@ bool ReadOpenedDrape(const GdalTools& gdal, GDALDatasetH source, const Terrain& 
     const bool noCrs = !srs || !wkt || !*wkt;
     bool warped = false;
     if (!noCrs && !t.datum.crs.empty()) {
-        // Compared through the terrain's own file's reference, read again from its WKT.
-        warped = t.datum.crs != wkt;
+        // The same system may be written in other words (an EPSG code's WKT against a file's own).
+        OGRSpatialReferenceH terrainSrs = gdal.OSRNewSpatialReference(t.datum.crs.c_str());
+        warped = !terrainSrs || !gdal.OSRIsSame(srs, terrainSrs);
+        if (terrainSrs)
+            gdal.OSRDestroySpatialReference(terrainSrs);
     }
     GDALDatasetH bytesOwned = nullptr;
     GDALDatasetH bytes = OpenAsBytes(gdal, source, bytesOwned, reason);

@@ -48,7 +48,9 @@
     X(GDALWarp) \
     X(GDALWarpAppOptionsFree) \
     X(GDALWarpAppOptionsNew) \
-    X(OSRIsSame)
+    X(OSRDestroySpatialReference) \
+    X(OSRIsSame) \
+    X(OSRNewSpatialReference)
 
 struct GdalTools {
 #define TERRAINVIEW_GDAL_TOOL_POINTER(name) decltype(&::name) name = nullptr;
