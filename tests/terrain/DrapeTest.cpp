@@ -136,7 +136,9 @@ TEST(Drape, HalfAnImageCoversHalfTheSamples)
         }
 }
 
-// Grey, RGBA (its alpha: where it lies) and one band with a colour table.
+// Grey, RGBA (its alpha: where it lies), one band with a colour table,
+// 16-bit grey (scaled from its range into bytes), and an image with a
+// geotransform but no reference system (taken to be in the terrain's).
 TEST(Drape, BandLayoutsAreRead)
 {
     WriteTerrainTiff("ground.tif", 129);
@@ -173,8 +175,20 @@ TEST(Drape, BandLayoutsAreRead)
     std::fill(plane.begin(), plane.end(), 1);
     GDALRasterIO(GDALGetRasterBand(paletted, 1), GF_Write, 0, 0, 129, 129, plane.data(), 129, 129, GDT_Byte, 0, 0);
     GDALClose(paletted);
+    GDALDatasetH wide = GDALCreate(GDALGetDriverByName("GTiff"), "wide.tif", 129, 129, 1, GDT_UInt16, nullptr);
+    GDALSetGeoTransform(wide, (double*)gt);
+    GDALSetProjection(wide, wkt.c_str());
+    std::vector<unsigned short> ramp(129 * 129);
+    for (int i = 0; i < 129 * 129; i++)
+        ramp[i] = (unsigned short)(1000 + 100 * (i % 129)); // 1000 .. 13800 west to east
+    GDALRasterIO(GDALGetRasterBand(wide, 1), GF_Write, 0, 0, 129, 129, ramp.data(), 129, 129, GDT_UInt16, 0, 0);
+    GDALClose(wide);
+    WriteImageTiff("nocrs.tif", 129, 129, 500000.0, 4000000.0, 10.0,
+                   [](int, int, unsigned char* rgb) { rgb[0] = 30, rgb[1] = 140, rgb[2] = 70; }, "");
     struct Row { const char* file; int r, g, b; long long covered; };
     const Row rows[] = {
+        {"wide.tif", 40, 40, 40, 129 * 129}, // column 20 of 0 .. 128: 20 / 128 of 255
+        {"nocrs.tif", 30, 140, 70, 129 * 129},
         {"grey.tif", 90, 90, 90, 129 * 129},
         {"rgba.tif", 60, 120, 180, 64 * 129},
         {"paletted.tif", 250, 200, 150, 129 * 129},
