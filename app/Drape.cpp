@@ -74,6 +74,7 @@ static bool TakeDrape(Application& app, DrapeImage& image, const std::string& fi
     FillUncovered(app.terrain, image.width, image.height, image.texelsPerSample, image.texelCovered,
                   image.rgba.data());
     const GLuint texture = UploadDrape(image);
+    image.rgba.Release(); // the driver holds them now
     if (texture == 0) {
         reason = "the OpenGL context could not make its texture";
         return false;
@@ -163,7 +164,9 @@ void Application::RefillDrape()
 {
     if (drape.texture == 0)
         return;
-    std::vector<unsigned char> rgba((size_t)drape.width * drape.height * 4);
+    PageBytes rgba;
+    if (!rgba.Allocate((size_t)drape.width * drape.height * 4))
+        return; // the uncovered texels keep the last palette's colours
     GLint pack = 4, unpack = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &pack);
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);

@@ -1,15 +1,16 @@
 // Images draped over the terrain, read and warped by GDAL (Drape.h).
 //
-//   OpenAsBytes  the file, with a colour table expanded and samples of
-//                wider types scaled into bytes (a VRT GDAL makes)
-//   WarpOnto     GDALWarp into memory: the terrain's reference system, its
-//                data's extent, the texture's size, an alpha band
-//   ReadTexels   the warped bands as RGBA, coverage taken
+//   OpenAsBytes  the file as grey or RGB bytes and its alpha (a VRT GDAL
+//                makes: a colour table expanded, wider samples scaled)
+//   WarpOnto     GDALWarp straight into the texels: the terrain's reference
+//                system, its data's extent, the texture's size, an alpha band
+//   TakeCoverage which texels and samples the image covers
 //   FillUncovered the rest from the palette
 #include "terrain/Drape.h"
 
 #include "terrain/GdalTools.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -17,6 +18,37 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+PageBytes& PageBytes::operator=(PageBytes&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        bytes = other.bytes, count = other.count;
+        other.bytes = nullptr, other.count = 0;
+    }
+    return *this;
+}
+
+bool PageBytes::Allocate(size_t size)
+{
+    Release();
+    if (size == 0)
+        return true;
+    void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED)
+        return false;
+    bytes = (unsigned char*)pages;
+    count = size;
+    return true;
+}
+
+void PageBytes::Release()
+{
+    if (bytes)
+        munmap(bytes, count);
+    bytes = nullptr;
+    count = 0;
+}
 
 namespace {
 
@@ -26,29 +58,39 @@ std::string WithMessage(const GdalTools& gdal, const char* phrase)
     return phrase + (message.empty() ? "" : " (" + message + ")");
 }
 
-// The source as bytes: a translated VRT for a colour table or a wider
-// type, the dataset itself otherwise. `owned` is the VRT to close.
-GDALDatasetH OpenAsBytes(const GdalTools& gdal, GDALDatasetH source, GDALDatasetH& owned, std::string& reason)
+// The source as one grey or three colour bands of bytes, and its alpha
+// band if it has one (a VRT GDAL makes; closed by the caller): a colour
+// table expanded, wider samples scaled from their range, other bands left out.
+GDALDatasetH OpenAsBytes(const GdalTools& gdal, GDALDatasetH source, int& colourBands, std::string& reason)
 {
-    owned = nullptr;
+    const int bands = gdal.GDALGetRasterCount(source);
     GDALRasterBandH first = gdal.GDALGetRasterBand(source, 1);
     GdalArguments args;
     args.words = {"-of", "VRT"};
-    if (gdal.GDALGetRasterCount(source) == 1 && gdal.GDALGetRasterColorTable(first))
+    if (bands == 1 && gdal.GDALGetRasterColorTable(first)) {
         args.words.insert(args.words.end(), {"-expand", "rgba"});
-    else if (gdal.GDALGetRasterDataType(first) != GDT_Byte)
-        args.words.insert(args.words.end(), {"-ot", "Byte", "-scale"});
-    else
-        return source;
+        colourBands = 3;
+    } else {
+        const bool alpha = bands > 1 && gdal.GDALGetRasterColorInterpretation(
+                                            gdal.GDALGetRasterBand(source, bands)) == GCI_AlphaBand;
+        colourBands = bands - (alpha ? 1 : 0) >= 3 ? 3 : 1;
+        for (int b = 1; b <= colourBands; b++)
+            args.words.insert(args.words.end(), {"-b", std::to_string(b)});
+        if (alpha)
+            args.words.insert(args.words.end(), {"-b", std::to_string(bands)});
+        if (gdal.GDALGetRasterDataType(first) != GDT_Byte)
+            args.words.insert(args.words.end(), {"-ot", "Byte", "-scale"});
+    }
     GDALTranslateOptions* options = gdal.GDALTranslateOptionsNew(args.Argv(), nullptr);
+    GDALDatasetH bytes = nullptr;
     int usageError = 0;
     if (options) {
-        owned = gdal.GDALTranslate("", source, options, &usageError);
+        bytes = gdal.GDALTranslate("", source, options, &usageError);
         gdal.GDALTranslateOptionsFree(options);
     }
-    if (!owned)
+    if (!bytes)
         reason = WithMessage(gdal, "its colours could not be read");
-    return owned;
+    return bytes;
 }
 
 // How many texels a sample: the image's own detail where it is finer than
@@ -69,59 +111,71 @@ double TexelsPerSample(const GdalTools& gdal, GDALDatasetH source, const Terrain
     return std::min(f, (double)side / larger);
 }
 
-GDALDatasetH WarpOnto(const GdalTools& gdal, GDALDatasetH source, const Terrain& t, int width, int height,
-                      bool assumeTerrainCrs, std::string& reason)
+// GDAL's in-memory dataset over the texels themselves: the colour bands
+// (one, or three) and the alpha interleaved as RGBA, so the warp writes
+// the texture and no copy of it is made. A grey image's band lands in R
+// and its alpha in A; G and B are filled from R after.
+GDALDatasetH TexelDataset(const GdalTools& gdal, DrapeImage& image, int colourBands)
+{
+    char name[256];
+    snprintf(name, sizeof(name),
+             "MEM:::DATAPOINTER=%p,PIXELS=%d,LINES=%d,BANDS=%d,DATATYPE=Byte,PIXELOFFSET=4,LINEOFFSET=%lld,"
+             "BANDOFFSET=%d",
+             (void*)image.rgba.data(), image.width, image.height, colourBands + 1, (long long)image.width * 4,
+             colourBands == 1 ? 3 : 1);
+    return gdal.GDALOpenEx(name, GDAL_OF_RASTER | GDAL_OF_UPDATE, nullptr, nullptr, nullptr);
+}
+
+// The image warped into the texels (bilinear): the terrain's reference
+// system, its data's extent, the alpha band saying where the image lies.
+bool WarpOnto(const GdalTools& gdal, GDALDatasetH source, int colourBands, const Terrain& t, bool assumeTerrainCrs,
+              DrapeImage& image, std::string& reason)
 {
     const TerrainDatum& d = t.datum;
     const double x0 = -0.5 * t.spacing, x1 = (t.dataColumns - 0.5) * t.spacing;
     const double z0 = -0.5 * t.spacing, z1 = (t.dataRows - 0.5) * t.spacing;
-    char te[4][40], ts[2][16];
-    snprintf(te[0], sizeof(te[0]), "%.17g", d.crsX0 + x0 * d.crsXPerUnit);
-    snprintf(te[1], sizeof(te[1]), "%.17g", d.crsY0 + z1 * d.crsYPerUnit);
-    snprintf(te[2], sizeof(te[2]), "%.17g", d.crsX0 + x1 * d.crsXPerUnit);
-    snprintf(te[3], sizeof(te[3]), "%.17g", d.crsY0 + z0 * d.crsYPerUnit);
-    snprintf(ts[0], sizeof(ts[0]), "%d", width);
-    snprintf(ts[1], sizeof(ts[1]), "%d", height);
-    GdalArguments args;
-    args.words = {"-of", "MEM", "-te", te[0], te[1], te[2], te[3], "-ts", ts[0], ts[1],
-                  "-r", "bilinear", "-dstalpha", "-ot", "Byte"};
-    if (!d.crs.empty()) {
-        args.words.insert(args.words.end(), {"-t_srs", d.crs});
-        if (assumeTerrainCrs) // an image without a reference system is taken to be in the terrain's
-            args.words.insert(args.words.end(), {"-s_srs", d.crs});
+    const double west = d.crsX0 + x0 * d.crsXPerUnit, east = d.crsX0 + x1 * d.crsXPerUnit;
+    const double north = d.crsY0 + z0 * d.crsYPerUnit, south = d.crsY0 + z1 * d.crsYPerUnit;
+    if (!image.rgba.Allocate((size_t)image.width * image.height * 4)) {
+        reason = "its texture would need more memory than there is";
+        return false;
     }
+    GDALDatasetH texels = TexelDataset(gdal, image, colourBands);
+    if (!texels) {
+        reason = WithMessage(gdal, "GDAL could not make the texture's dataset");
+        return false;
+    }
+    double gt[6] = {west, (east - west) / image.width, 0.0, north, 0.0, (south - north) / image.height};
+    gdal.GDALSetGeoTransform(texels, gt);
+    if (!d.crs.empty())
+        gdal.GDALSetProjection(texels, d.crs.c_str());
+    GdalArguments args;
+    args.words = {"-r", "bilinear", "-dstalpha"};
+    if (!d.crs.empty() && assumeTerrainCrs) // an image without a reference system is taken to be in the terrain's
+        args.words.insert(args.words.end(), {"-s_srs", d.crs});
     GDALWarpAppOptions* options = gdal.GDALWarpAppOptionsNew(args.Argv(), nullptr);
     GDALDatasetH warped = nullptr;
     int usageError = 0;
     if (options) {
-        warped = gdal.GDALWarp("", nullptr, 1, &source, options, &usageError);
+        warped = gdal.GDALWarp(nullptr, texels, 1, &source, options, &usageError);
         gdal.GDALWarpAppOptionsFree(options);
     }
-    if (!warped)
+    gdal.GDALClose(texels); // the texels stay: the dataset only pointed at them
+    if (!warped) {
         reason = WithMessage(gdal, "GDAL could not warp it onto the terrain");
-    return warped;
+        return false;
+    }
+    if (colourBands == 1)
+        for (size_t i = 0; i < image.rgba.size(); i += 4)
+            image.rgba[i + 1] = image.rgba[i + 2] = image.rgba[i];
+    return true;
 }
 
-// The warped bands as RGBA (grey repeated); the last band is the alpha
-// GDALWarp made: a texel at least half covered is the image's.
-bool ReadTexels(const GdalTools& gdal, GDALDatasetH warped, const Terrain& t, double f, DrapeImage& image,
-                std::string& reason)
+// Which texels are the image's (at least half covered), and how many of
+// the data's samples, by the texels at their centres.
+void TakeCoverage(const Terrain& t, double f, DrapeImage& image)
 {
-    const int bands = gdal.GDALGetRasterCount(warped);
-    if (bands < 2) {
-        reason = "GDAL's warped image has no alpha band";
-        return false;
-    }
-    int map[4] = {1, 1, 1, bands};
-    if (bands >= 4)
-        map[1] = 2, map[2] = 3;
     const int w = image.width, h = image.height;
-    image.rgba.resize((size_t)w * h * 4);
-    if (gdal.GDALDatasetRasterIO(warped, GF_Read, 0, 0, w, h, image.rgba.data(), w, h, GDT_Byte, 4, map, 4,
-                                 (GSpacing)w * 4, 1) != CE_None) {
-        reason = WithMessage(gdal, "its pixels could not be read");
-        return false;
-    }
     image.texelCovered.assign((size_t)w * h, false);
     for (size_t i = 0; i < image.texelCovered.size(); i++)
         image.texelCovered[i] = image.rgba[i * 4 + 3] >= 128;
@@ -131,7 +185,6 @@ bool ReadTexels(const GdalTools& gdal, GDALDatasetH warped, const Terrain& t, do
         for (int c = 0; c < t.dataColumns; c++)
             image.coveredSamples += image.texelCovered[(size_t)tr * w + std::min(w - 1, (int)((c + 0.5) * f))];
     }
-    return true;
 }
 
 bool ReadOpenedDrape(const GdalTools& gdal, GDALDatasetH source, const Terrain& t, int maxSide, DrapeImage& image,
@@ -153,25 +206,23 @@ bool ReadOpenedDrape(const GdalTools& gdal, GDALDatasetH source, const Terrain& 
         if (terrainSrs)
             gdal.OSRDestroySpatialReference(terrainSrs);
     }
-    GDALDatasetH bytesOwned = nullptr;
-    GDALDatasetH bytes = OpenAsBytes(gdal, source, bytesOwned, reason);
+    int colourBands = 1;
+    GDALDatasetH bytes = OpenAsBytes(gdal, source, colourBands, reason);
     if (!bytes)
         return false;
     const double f = TexelsPerSample(gdal, source, t, warped, maxSide);
     image.width = std::max(1, (int)std::lround(t.dataColumns * f));
     image.height = std::max(1, (int)std::lround(t.dataRows * f));
-    // The warped copy, the texels and the driver's texture with its mip-maps.
+    // The texels, and the driver's texture with its mip-maps.
     const unsigned long long texels = (unsigned long long)image.width * image.height;
-    bool ok = MemoryAllows(texels * 4 * 3 + (unsigned long long)t.size * t.size / 8);
+    bool ok = MemoryAllows(texels * 4 * 7 / 3 + texels / 8);
     if (!ok)
         reason = "its texture would need more memory than there is";
-    GDALDatasetH onto = ok ? WarpOnto(gdal, bytes, t, image.width, image.height, noCrs, reason) : nullptr;
     image.texelsPerSample = f;
-    ok = onto && ReadTexels(gdal, onto, t, f, image, reason);
-    if (onto)
-        gdal.GDALClose(onto);
-    if (bytesOwned)
-        gdal.GDALClose(bytesOwned);
+    ok = ok && WarpOnto(gdal, bytes, colourBands, t, noCrs, image, reason);
+    if (ok)
+        TakeCoverage(t, f, image);
+    gdal.GDALClose(bytes);
     if (ok && image.coveredSamples == 0) {
         reason = "it does not cover the terrain";
         ok = false;

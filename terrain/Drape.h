@@ -21,9 +21,33 @@
 #include <string>
 #include <vector>
 
+// Zeroed bytes in pages of their own (mmap), back to the system when
+// released: a texture's worth of passing texels would otherwise stay in the
+// viewer's heap (KeepFrameMemory keeps freed memory) beside the texture.
+class PageBytes {
+public:
+    PageBytes() = default;
+    PageBytes(const PageBytes&) = delete;
+    PageBytes& operator=(const PageBytes&) = delete;
+    PageBytes& operator=(PageBytes&& other) noexcept;
+    ~PageBytes() { Release(); }
+    bool Allocate(size_t bytes); // false: no memory (and nothing held)
+    void Release();
+    unsigned char* data() { return bytes; }
+    const unsigned char* data() const { return bytes; }
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    unsigned char& operator[](size_t i) { return bytes[i]; }
+    const unsigned char& operator[](size_t i) const { return bytes[i]; }
+
+private:
+    unsigned char* bytes = nullptr;
+    size_t count = 0;
+};
+
 struct DrapeImage {
     int width = 0, height = 0;          // texels
-    std::vector<unsigned char> rgba;    // width * height * 4, row 0 at the north (z = 0) edge
+    PageBytes rgba;                     // width * height * 4, row 0 at the north (z = 0) edge
     // Texture coordinates from the terrain's x and z (units):
     // s = x * sScale + sOffset, t = z * tScale + tOffset.
     float sScale = 0, sOffset = 0, tScale = 0, tOffset = 0;

@@ -42,6 +42,8 @@
     X(GDALGetRasterYSize) \
     X(GDALGetSpatialRef) \
     X(GDALOpenEx) \
+    X(GDALSetGeoTransform) \
+    X(GDALSetProjection) \
     X(GDALTranslate) \
     X(GDALTranslateOptionsFree) \
     X(GDALTranslateOptionsNew) \
