@@ -123,7 +123,11 @@ GDALDatasetH TexelDataset(const GdalTools& gdal, DrapeImage& image, int colourBa
              "BANDOFFSET=%d",
              (void*)image.rgba.data(), image.width, image.height, colourBands + 1, (long long)image.width * 4,
              colourBands == 1 ? 3 : 1);
-    return gdal.GDALOpenEx(name, GDAL_OF_RASTER | GDAL_OF_UPDATE, nullptr, nullptr, nullptr);
+    // GDAL from 3.10 opens such a name only when told to.
+    gdal.CPLSetThreadLocalConfigOption("GDAL_MEM_ENABLE_OPEN", "YES");
+    GDALDatasetH texels = gdal.GDALOpenEx(name, GDAL_OF_RASTER | GDAL_OF_UPDATE, nullptr, nullptr, nullptr);
+    gdal.CPLSetThreadLocalConfigOption("GDAL_MEM_ENABLE_OPEN", nullptr);
+    return texels;
 }
 
 // The image warped into the texels (bilinear): the terrain's reference

@@ -13,6 +13,7 @@
 #include <gdal.h>
 #include <gdal_utils.h>
 #include <ogr_srs_api.h>
+#include <cpl_conv.h>
 #include <cpl_error.h>
 
 #include <string>
@@ -24,6 +25,7 @@
     X(CPLPopErrorHandler) \
     X(CPLPushErrorHandler) \
     X(CPLQuietErrorHandler) \
+    X(CPLSetThreadLocalConfigOption) \
     X(GDALAllRegister) \
     X(GDALBuildVRT) \
     X(GDALBuildVRTOptionsFree) \
