@@ -377,7 +377,12 @@ bool ReadWithGdal(const std::string& path, int n, Raster& raster, std::string& r
 // The mosaic's gaps (band 2 is 0 where no tile lies) become voids.
 bool MarkGaps(GDALDatasetH mosaic, Raster& raster, std::string& reason)
 {
-    std::vector<unsigned char> covered((size_t)raster.width * raster.height);
+    const size_t samples = (size_t)raster.width * raster.height;
+    if (!MemoryAllows(samples)) {
+        reason = "the mosaic's coverage needs more memory than there is";
+        return false;
+    }
+    std::vector<unsigned char> covered(samples);
     if (gdal.GDALRasterIO(gdal.GDALGetRasterBand(mosaic, 2), GF_Read, 0, 0, raster.width, raster.height,
                           covered.data(), raster.width, raster.height, GDT_Byte, 0, 0) != CE_None) {
         reason = "the mosaic's coverage could not be read";
