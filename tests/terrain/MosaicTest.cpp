@@ -226,3 +226,31 @@ TEST(Mosaic, RefusalsNameTheFile)
         EXPECT_EQ(reason, row.reason);
     }
 }
+
+// Sixteen 1201-sample tiles side by side (the SRTM tile placed sixteen
+// times, as virtual rasters): 4804 a side, reduced to 4097 as a single file
+// of that size would be.
+TEST(Mosaic, LargerThanTheLargestGridIsReduced)
+{
+    const std::string srtm = "/work/shared/data/dem/N44W072.hgt";
+    struct stat st;
+    if (stat(srtm.c_str(), &st) != 0)
+        GTEST_SKIP() << srtm << " is absent";
+    std::vector<std::string> tiles;
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++) {
+            tiles.push_back("t" + std::to_string(i) + std::to_string(j) + ".vrt");
+            Translate(srtm, tiles.back(), {"-of", "VRT", "-a_ullr", std::to_string(-72 + i), std::to_string(45 - j),
+                                           std::to_string(-71 + i), std::to_string(44 - j)});
+        }
+    ImportReport report;
+    std::string reason;
+    std::unique_ptr<Terrain> t = ImportTerrain(tiles, 0, 1.0f, report, reason);
+    ASSERT_TRUE(t) << reason;
+    EXPECT_EQ(report.width, 4804);
+    EXPECT_EQ(report.height, 4804);
+    EXPECT_EQ(report.voidsFilled, 0);
+    EXPECT_EQ(t->size, 4097);
+    EXPECT_EQ(report.sources.size(), 16u);
+    EXPECT_NEAR(report.highest, 1908.0, 0.5);
+}
