@@ -10,7 +10,9 @@
 #   bash bench/drape.sh path/to/terrainview [seconds-per-scenario]
 #
 # Scenarios: quadtree with terrain.colors 1, then 3; terrain.lod 1 with
-# terrain.colors 1, then 3.
+# terrain.colors 1, 3, 1, 3 again. Besides the interval between swaps, the
+# viewer's processor time a frame (all its threads, from /proc): on a
+# shared machine the intervals measure the other programs too.
 source "$(dirname "$0")/../tests/e2e/lib.sh" "$1"
 SECONDS_EACH=${2:-3}
 TILE=/work/shared/data/dem/N44W072.hgt
@@ -44,11 +46,14 @@ console() {
     press Return
     press grave
 }
+# The viewer's processor time so far (all its threads, llvmpipe's included), in clock ticks.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$APP_PID/stat"; }
 window() {
     sleep 1.5
-    local start=$EPOCHREALTIME
+    local start=$EPOCHREALTIME ticks
+    ticks=$(cpu_ticks)
     sleep "$SECONDS_EACH"
-    echo "$1 $start $EPOCHREALTIME" >>"$MARKS"
+    echo "$1 $start $EPOCHREALTIME $ticks $(cpu_ticks)" >>"$MARKS"
 }
 rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$APP_PID/status"; }
 
@@ -74,14 +79,18 @@ sleep 3 # the chunk tree and the chunks of the view
 window lod-colors1
 console "terrain.colors = 3"
 window lod-drape
+console "terrain.colors = 1"
+window lod-colors1-again
+console "terrain.colors = 3"
+window lod-drape-again
 console "condump drape.txt"
 sleep 1
 kill -TERM "$APP_PID"
 wait_exit 30
 [ -s "$LOG" ] || fail "the swap timer wrote no log"
 
-awk -v marks="$MARKS" '
-    BEGIN { while ((getline line < marks) > 0) { split(line, f, " "); n++; name[n] = f[1]; a[n] = f[2]; b[n] = f[3] } }
+awk -v marks="$MARKS" -v ticks="$(getconf CLK_TCK)" '
+    BEGIN { while ((getline line < marks) > 0) { split(line, f, " "); n++; name[n] = f[1]; a[n] = f[2]; b[n] = f[3]; cpu[n] = f[5] - f[4] } }
     { t[++m] = $1 }
     END {
         for (w = 1; w <= n; w++) {
@@ -92,18 +101,21 @@ awk -v marks="$MARKS" '
             }
             for (i = 2; i <= k; i++) { x = v[i]; for (j = i - 1; j >= 1 && v[j] > x; j--) v[j + 1] = v[j]; v[j + 1] = x }
             med = k % 2 ? v[(k + 1) / 2] : (v[k / 2] + v[k / 2 + 1]) / 2
-            printf "%s %d %.1f\n", name[w], k, med
+            per = 0
+            if (k > 0) per = cpu[w] * 1000.0 / ticks / k
+            printf "%s %d %.1f %.1f\n", name[w], k, med, per
         }
     }' "$LOG" >"$WORK/figures"
 
 echo "== draped frames (interval between swaps, ms; load: $(cut -d' ' -f1-3 /proc/loadavg))"
-awk '{ printf "%-18s %4d frames  median %6.1f\n", $1, $2, $3 }' "$WORK/figures"
+awk '{ printf "%-18s %4d frames  median %6.1f  processor %6.1f ms a frame\n", $1, $2, $3, $4 }' "$WORK/figures"
 texels=$(grep -o 'Draped "hillshade.tif": [0-9]* x [0-9]*' "$WORK/drape.txt" | awk '{ print $3 * $5 }')
-fig() { awk -v n="$1" '$1 == n { print $3 }' "$WORK/figures"; }
+fig() { awk -v n="$1" -v c="${2:-3}" '$1 == n { print $c }' "$WORK/figures"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 echo "== aims (ratios of this run)"
 echo "quadtree, draped / colors 1           $(ratio "$(fig quadtree-drape)" "$(fig quadtree-colors1)")  (aim <= 1.1)"
-echo "lod, draped / colors 1                $(ratio "$(fig lod-drape)" "$(fig lod-colors1)")  (aim <= 1.1)"
+echo "lod, draped / colors 1                $(ratio "$(fig lod-drape)" "$(fig lod-colors1)"), again $(ratio "$(fig lod-drape-again)" "$(fig lod-colors1-again)")  (aim <= 1.1)"
+echo "the same in processor time a frame:   quadtree $(ratio "$(fig quadtree-drape 4)" "$(fig quadtree-colors1 4)"), lod $(ratio "$(fig lod-drape 4)" "$(fig lod-colors1 4)"), again $(ratio "$(fig lod-drape-again 4)" "$(fig lod-colors1-again 4)")"
 if [ -n "$texels" ]; then
     bytes=$((texels * 4))
     echo "texture: $texels texels, $((bytes / 1024)) kB (with mip-maps $((bytes * 4 / 3 / 1024)) kB)"
