@@ -115,6 +115,8 @@ bool GenerateCommand(std::vector<std::string>*)
         return false;
     }
     app->importedFile.clear();
+    app->importedSources.clear();
+    AfterImport(*app); // a generated terrain has no georeference: the drape goes
     app->PlaceCameraAboveCentre();
     return true;
 }

@@ -61,6 +61,7 @@ Application::Application(bool terrainLater)
     RegisterInputCommands(console);
     RegisterLookNames(*this);
     remote.reset(new RemoteConsole(console));
+    RegisterDrapeNames(*this);
     if (!terrainLater)
         MakeFirstTerrain();
 }

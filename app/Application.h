@@ -88,6 +88,22 @@ struct LodMesh {
     bool waiting = false;            // the last frame drew the quadtree: no tree yet
 };
 
+// The image terrain.drape put over the terrain, as every renderer reads it.
+struct DrapeTexture {
+    GLuint texture = 0;         // RGBA, mip-mapped; 0: nothing draped
+    int width = 0, height = 0;  // texels
+    // Texture coordinates from the terrain's units, object-linear:
+    // s = sPlane . (x, y, z, 1), t = tPlane . (x, y, z, 1).
+    float sPlane[4] = {0, 0, 0, 0}, tPlane[4] = {0, 0, 0, 0};
+    // The texels the image does not cover hold the palette's colour of
+    // their nearest sample (RefillDrape writes them after every change of
+    // the palette or the heights): one bit a texel says which.
+    double texelsPerSample = 1.0;
+    std::vector<bool> texelCovered;
+    long long coveredSamples = 0; // of the data's samples
+    std::string file;
+};
+
 // The colours last prepared on the terrain: current while all three match.
 struct PreparedColors {
     unsigned int heightsRevision = 0; // Terrain::heightsRevision they were made for
@@ -138,6 +154,7 @@ public:
     int* terrainSize; // "terrain.size", registered after every name above
     float* verticalScale; // "terrain.verticalScale"
     std::string importedFile; // the file the terrain came from; "" when generated
+    std::vector<std::string> importedSources; // the files it was read from (a mosaic's, in order)
     float importedScale;      // the terrain.verticalScale its heights are at, when imported
     int* lodMode;     // "terrain.lod", registered after every other name
     float* pixelError; // "terrain.pixelError"
@@ -158,6 +175,7 @@ public:
     // The console over the network (rcon.*): made last, so its names follow
     // every other; served once a frame by RunFrame.
     std::unique_ptr<RemoteConsole> remote;
+    DrapeTexture drape; // terrain.drape's image
 
     // The start-up sequence: variables, commands, first terrain, activation,
     // camera placement. Runs during static initialisation for the global.
@@ -197,6 +215,13 @@ public:
     // Fog for the terrain's drawing when fog is on; EndFog turns it off again.
     void BeginFog();
     void EndFog();
+    // The drape's texture for the terrain's drawing under terrain.colors 3
+    // (false: nothing to drape, nothing set); EndDrape turns it off again.
+    bool BeginDrape();
+    void EndDrape();
+    // The drape's uncovered texels from the terrain's tint, prepared for
+    // terrain.colors 3 (RefreshColors calls it after preparing them).
+    void RefillDrape();
     // What camera.where says, for the console and hud.position; allocates nothing.
     void FormatWhere(char* out, size_t size) const;
     // The terrain's height under the camera (GroundHeight); false where no data is below.
@@ -249,12 +274,21 @@ void RegisterTerrainImportNames();
 // (and the terrain unchanged) when a height would not be a finite number.
 bool RescaleHeights(Terrain& terrain, float from, float to);
 bool TerrainImportCommand(std::vector<std::string>* args);
+// "a.tif, b.tif, c.tif and 2 more": the first three names and how many more.
+std::string SourcesText(const std::vector<std::string>& sources);
+// What follows a successful import: the drape kept when it still covers the
+// terrain, or dropped (Drape.cpp).
+void AfterImport(Application& app);
 // Whether name ends with extension, in any case.
 bool HasExtension(const std::string& name, const char* extension);
 // Replaces path with contents through a temporary file beside it, so an
 // existing file is only ever replaced by a complete one and a failure leaves
 // nothing behind. On failure `reason` says why, for the user.
 bool SaveWholeFile(const std::string& path, const std::string& contents, std::string& reason);
+// terrain.export FILE.obj: the mesh one frame draws, written as it is made,
+// textured when texture is given; summary says what was written.
+bool ExportObj(const Application& app, const std::string& name, const struct ObjTexture* texture,
+               std::string& summary, std::string& reason);
 
 // The terrain's height under terrain point (x, z) in units (the camera's x and
 // z plus kTerrainDrawOffset), bilinear between the four samples around it;
@@ -267,6 +301,12 @@ void RegisterLookNames(Application& app);
 bool TerrainPaletteCommand(std::vector<std::string>* args);
 bool CameraWhereCommand(std::vector<std::string>* args);
 bool CameraFitCommand(std::vector<std::string>* args);
+// terrain.drape, after every other name (Drape.cpp).
+void RegisterDrapeNames(Application& app);
+bool TerrainDrapeCommand(std::vector<std::string>* args);
+// terrain.export FILE.obj under terrain.colors 3: FILE.obj with texture
+// coordinates, FILE.mtl and FILE.png (the draped texture) beside it.
+bool ExportDrapedObj(Application& app, const std::string& name);
 // The sky's colour at the horizon (and of the fog under it) and overhead.
 const float kSkyHorizon[3] = {0.80f, 0.86f, 0.92f};
 const float kSkyZenith[3] = {0.25f, 0.45f, 0.78f};

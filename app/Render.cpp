@@ -288,6 +288,7 @@ void Application::RenderFrame()
 
     polyCount = 0;
     BeginFog();
+    const bool draped = BeginDrape();
     if (lodMode && *lodMode) {
         DrawLodTerrain();
     } else {
@@ -295,6 +296,8 @@ void Application::RenderFrame()
         if (drawQuad)
             terrain.countsTaken = true;
     }
+    if (draped)
+        EndDrape();
     if (drawNormals)
         DrawNormalsOverlay();
     EndFog();

@@ -265,6 +265,9 @@ public:
     // that start with N). The built-in file commands and condump are marked.
     // Process-wide, as command names are.
     static void MarkFileCommand(const std::string& command);
+    // Marks a command whose every argument is a file name: Tab completes the
+    // last word of the line, each name in turn ("import a.tif b" completes b).
+    static void MarkFilesCommand(const std::string& command);
 
     // ReverseSearch.cpp
     void ReverseSearch(); // Ctrl+R: start a search, or find the next older match

@@ -162,18 +162,33 @@ unsigned long long DrawnMeshBytes(const Terrain& terrain, bool quadtree)
 // of a power of two) print as integers where they are whole. Each line goes
 // to put(text, length) in order; false from it ends the text there.
 template <typename Put>
-static bool EmitObj(const Terrain& terrain, const TerrainMesh& mesh, Put put)
+static bool EmitObj(const Terrain& terrain, const TerrainMesh& mesh, const ObjTexture* texture, Put put)
 {
-    char line[128];
+    char line[512];
+    if (texture) {
+        const int length = snprintf(line, sizeof(line), "mtllib %s\nusemtl drape\n", texture->mtlFile.c_str());
+        if (length < 0 || length >= (int)sizeof(line) || !put(line, length))
+            return false;
+    }
+    const bool coloured = terrain.tint.mode != ColorMode::Normals && !texture;
     for (int index : mesh.samples) {
         const MeshVertex v = terrain.MeshVertexAt(index % terrain.size, index / terrain.size);
-        const int length =
-            terrain.tint.mode == ColorMode::Normals
-                ? snprintf(line, sizeof(line), "v %.9g %.9g %.9g\n", v.x, v.y, v.z)
-                : snprintf(line, sizeof(line), "v %.9g %.9g %.9g %.4g %.4g %.4g\n", v.x, v.y, v.z,
-                           v.r, v.g, v.b);
+        const int length = coloured ? snprintf(line, sizeof(line), "v %.9g %.9g %.9g %.4g %.4g %.4g\n", v.x, v.y,
+                                               v.z, v.r, v.g, v.b)
+                                    : snprintf(line, sizeof(line), "v %.9g %.9g %.9g\n", v.x, v.y, v.z);
         if (!put(line, length))
             return false;
+    }
+    if (texture) {
+        const float* sp = texture->sPlane;
+        const float* tp = texture->tPlane;
+        for (int index : mesh.samples) {
+            const MeshVertex v = terrain.MeshVertexAt(index % terrain.size, index / terrain.size);
+            const double s = sp[0] * v.x + sp[1] * v.y + sp[2] * v.z + sp[3];
+            const double t = tp[0] * v.x + tp[1] * v.y + tp[2] * v.z + tp[3];
+            if (!put(line, snprintf(line, sizeof(line), "vt %.7g %.7g\n", s, 1.0 - t)))
+                return false;
+        }
     }
     for (int index : mesh.samples) {
         const Vec3& n = terrain.grid[index].normal;
@@ -182,26 +197,34 @@ static bool EmitObj(const Terrain& terrain, const TerrainMesh& mesh, Put put)
     }
     for (size_t i = 0; i < mesh.triangles.size(); i += 3) {
         const int a = mesh.triangles[i] + 1, b = mesh.triangles[i + 1] + 1, c = mesh.triangles[i + 2] + 1;
-        if (!put(line, snprintf(line, sizeof(line), "f %d//%d %d//%d %d//%d\n", a, a, b, b, c, c)))
+        const int length = texture ? snprintf(line, sizeof(line), "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b,
+                                              b, c, c, c)
+                                   : snprintf(line, sizeof(line), "f %d//%d %d//%d %d//%d\n", a, a, b, b, c, c);
+        if (!put(line, length))
             return false;
     }
     return true;
 }
 
-std::string MeshObj(const Terrain& terrain, const TerrainMesh& mesh)
+std::string MeshObj(const Terrain& terrain, const TerrainMesh& mesh, const ObjTexture* texture)
 {
     std::string obj;
     obj.reserve(mesh.samples.size() * 80 + mesh.triangles.size() * 12);
-    EmitObj(terrain, mesh, [&obj](const char* text, int length) {
+    EmitObj(terrain, mesh, texture, [&obj](const char* text, int length) {
         obj.append(text, (size_t)length);
         return true;
     });
     return obj;
 }
 
-bool WriteMeshObj(const Terrain& terrain, const TerrainMesh& mesh, FILE* file)
+bool WriteMeshObj(const Terrain& terrain, const TerrainMesh& mesh, FILE* file, const ObjTexture* texture)
 {
-    return EmitObj(terrain, mesh, [file](const char* text, int length) {
+    return EmitObj(terrain, mesh, texture, [file](const char* text, int length) {
         return fwrite(text, 1, (size_t)length, file) == (size_t)length;
     });
+}
+
+std::string DrapeMtl(const std::string& imageFile)
+{
+    return "newmtl drape\nKa 1 1 1\nKd 1 1 1\nKs 0 0 0\nmap_Kd " + imageFile + "\n";
 }

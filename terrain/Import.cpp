@@ -13,6 +13,8 @@
 #include "terrain/Import.h"
 
 #include "terrain/Export.h"
+#include "terrain/GdalTools.h"
+#include "terrain/Mosaic.h"
 #include "terrain/RasterIndex.h"
 
 #include <gdal.h>
@@ -99,7 +101,7 @@ bool LoadGdal()
 struct Raster {
     int width = 0, height = 0;
     std::vector<float> value;           // width * height, row by row
-    std::vector<unsigned char> valid;   // 1: a value, 0: a void
+    std::vector<unsigned char> valid;   // 1: a value, 0: a void, 4: a gap between a mosaic's tiles
     std::vector<unsigned char> outside; // 1: a void connected to the border; empty: none is
     bool georeferenced = false;
     double cellX = 1.0, cellY = 1.0;    // metres (or units when not georeferenced)
@@ -108,6 +110,7 @@ struct Raster {
     // Without a geotransform: value v becomes (v - plainLow) * plainScale units.
     // plainScale 0: the values are metres like any other.
     double plainLow = 0.0, plainScale = 0.0;
+    std::string crs; // the reference system's WKT; "" when the file names none
 };
 
 // Processor time of this thread (page faults included): on a shared machine
@@ -308,6 +311,13 @@ bool UsableGeoTransform(const double* gt, std::string& reason)
     return true;
 }
 
+void SetReferenceSystem(GDALDatasetH dataset, Raster& raster)
+{
+    if (const GdalTools* tools = LoadGdalTools())
+        if (const char* wkt = tools->GDALGetProjectionRef(dataset))
+            raster.crs = wkt;
+}
+
 bool ReadOpened(GDALDatasetH dataset, int n, Raster& raster, std::string& reason)
 {
     raster.width = gdal.GDALGetRasterXSize(dataset);
@@ -330,6 +340,7 @@ bool ReadOpened(GDALDatasetH dataset, int n, Raster& raster, std::string& reason
     if (!ReadBand(dataset, raster, reason))
         return false;
     if (raster.georeferenced) {
+        SetReferenceSystem(dataset, raster);
         SetCellSize(dataset, raster, gt);
         if (gt[5] > 0.0)
             FlipRows(raster);
@@ -412,6 +423,90 @@ long long MarkOutside(Raster& raster)
             raster.outside[i] = valid[i] == 3;
     }
     return count;
+// The mosaic's gaps (band 2 is 0 where no tile lies) become voids that are
+// always filled: a gap between two tiles touches the mosaic's border, yet it
+// lies within the data the tiles make, not outside it.
+bool MarkGaps(GDALDatasetH mosaic, Raster& raster, std::string& reason)
+{
+    const size_t samples = (size_t)raster.width * raster.height;
+    if (!MemoryAllows(samples)) {
+        reason = "the mosaic's coverage needs more memory than there is";
+        return false;
+    }
+    std::vector<unsigned char> covered(samples);
+    if (gdal.GDALRasterIO(gdal.GDALGetRasterBand(mosaic, 2), GF_Read, 0, 0, raster.width, raster.height,
+                          covered.data(), raster.width, raster.height, GDT_Byte, 0, 0) != CE_None) {
+        reason = "the mosaic's coverage could not be read";
+        return false;
+    }
+    for (size_t i = 0; i < covered.size(); i++)
+        if (covered[i] == 0)
+            raster.valid[i] = 4;
+    return true;
+}
+
+// Several files, or a folder of them, read as GDAL's mosaic of them.
+bool ReadMosaic(const std::vector<std::string>& words, int n, Raster& raster, ImportReport& report,
+                std::string& reason)
+{
+    const GdalTools* tools = LoadGdalTools();
+    if (!tools || !LoadGdal()) {
+        reason = "GDAL could not be loaded";
+        return false;
+    }
+    gdal.CPLPushErrorHandler(gdal.CPLQuietErrorHandler);
+    gdal.CPLErrorReset();
+    bool ok = MosaicFiles(*tools, words, report.sources, reason);
+    GDALDatasetH mosaic = ok ? OpenMosaic(*tools, report.sources, reason) : nullptr;
+    ok = mosaic != nullptr;
+    if (ok && !ReadOpened(mosaic, n, raster, reason)) {
+        reason = "the mosaic: " + reason;
+        ok = false;
+    }
+    ok = ok && MarkGaps(mosaic, raster, reason);
+    if (mosaic)
+        gdal.GDALClose(mosaic);
+    gdal.CPLPopErrorHandler();
+    return ok;
+}
+
+// One file as today, or a mosaic of several (or of a folder).
+bool ReadSources(const std::vector<std::string>& paths, int n, Raster& raster, ImportReport& report,
+                 std::string& reason)
+{
+    if (paths.empty()) {
+        reason = "no file named";
+        return false;
+    }
+    const std::string& path = paths[0];
+    struct stat st;
+    const bool folder = path.compare(0, 5, "/vsi") != 0 && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (paths.size() > 1 || folder)
+        return ReadMosaic(paths, n, raster, report, reason);
+    report.sources = paths;
+    // GDAL opens a directory as some formats' container; a terrain file is a file.
+    if (path.compare(0, 5, "/vsi") != 0 && stat(path.c_str(), &st) != 0) {
+        reason = strerror(errno);
+        return false;
+    }
+    return EndsWith(path, ".r16") ? ReadR16(path, n, raster, reason) : ReadWithGdal(path, n, raster, reason);
+}
+
+// Where the reference system's coordinates put the grid: sample (0, 0) at
+// the centre of the data's north-west cell, x eastwards, z southwards.
+void SetCrsDatum(const Raster& raster, Terrain& t)
+{
+    TerrainDatum& d = t.datum;
+    if (!raster.georeferenced)
+        return;
+    const double* gt = raster.geoTransform;
+    const double west = gt[1] > 0.0 ? gt[0] : gt[0] + gt[1] * raster.width;
+    const double north = gt[5] < 0.0 ? gt[3] : gt[3] + gt[5] * raster.height;
+    d.crs = raster.crs;
+    d.crsX0 = west + 0.5 * std::fabs(gt[1]);
+    d.crsY0 = north - 0.5 * std::fabs(gt[5]);
+    d.crsXPerUnit = std::fabs(gt[1]) / raster.cellX * d.metresPerUnit;
+    d.crsYPerUnit = -std::fabs(gt[5]) / raster.cellY * d.metresPerUnit;
 }
 
 // Waves from the valid samples inwards: each void next to a known sample
@@ -485,6 +580,8 @@ long long FillVoids(Raster& raster)
 long long FillHolesThenOutside(Raster& raster, long long& outside)
 {
     outside = MarkOutside(raster);
+    for (unsigned char& v : raster.valid)
+        v = v == 4 ? 0 : v; // the mosaic's gaps are holes
     const long long holes = FillVoids(raster);
     if (outside > 0) {
         for (unsigned char& v : raster.valid)
@@ -616,7 +713,7 @@ bool ValidRange(const Raster& raster, ImportReport& report, std::string& reason)
     report.lowest = INFINITY;
     report.highest = -INFINITY;
     for (size_t i = 0; i < raster.value.size(); i++)
-        if (raster.valid[i]) {
+        if (raster.valid[i] == 1) {
             report.lowest = std::min(report.lowest, (double)raster.value[i]);
             report.highest = std::max(report.highest, (double)raster.value[i]);
         }
@@ -677,28 +774,21 @@ void SetDatum(const Raster& raster, double scale, double low, Terrain& t)
 std::unique_ptr<Terrain> ImportTerrain(const std::string& path, int n, float verticalScale,
                                        ImportReport& report, std::string& reason)
 {
+    return ImportTerrain(std::vector<std::string>{path}, n, verticalScale, report, reason);
+}
+
+std::unique_ptr<Terrain> ImportTerrain(const std::vector<std::string>& paths, int n, float verticalScale,
+                                       ImportReport& report, std::string& reason)
+{
     report = ImportReport{};
     if (n != 0 && !IsGridSize(n)) {
         reason = "N must be 129, 257, 513, 1025, 2049 or 4097";
         return nullptr;
     }
-    // GDAL opens a directory as some formats' container; a terrain file is a file.
-    struct stat st;
-    if (path.compare(0, 5, "/vsi") != 0) {
-        if (stat(path.c_str(), &st) != 0) {
-            reason = strerror(errno);
-            return nullptr;
-        }
-        if (S_ISDIR(st.st_mode)) {
-            reason = strerror(EISDIR);
-            return nullptr;
-        }
-    }
 
     double start = CpuSeconds();
     Raster raster;
-    const bool read = EndsWith(path, ".r16") ? ReadR16(path, n, raster, reason)
-                                              : ReadWithGdal(path, n, raster, reason);
+    const bool read = ReadSources(paths, n, raster, report, reason);
     if (!read || !ValidRange(raster, report, reason))
         return nullptr;
     report.width = raster.width;
@@ -725,6 +815,7 @@ std::unique_ptr<Terrain> ImportTerrain(const std::string& path, int n, float ver
     auto terrain = std::make_unique<Terrain>(n);
     Resample(raster, units, *terrain, report);
     SetDatum(raster, scale, low, *terrain);
+    SetCrsDatum(raster, *terrain);
     report.resampleSeconds = CpuSeconds() - start;
 
     start = CpuSeconds();

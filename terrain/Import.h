@@ -29,6 +29,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 const float kPlainHeightRange = 64.0f;
 
@@ -45,6 +46,7 @@ struct ImportReport {
     long long voidsOutside;  // samples without a value around the data (connected to the
                              // file's border): outside an irregular survey, not drawn
     int dataColumns, dataRows; // the grid samples the data covers, from row and column 0
+    std::vector<std::string> sources; // the files read: one, or a mosaic's in their order
     // Processor seconds each part took.
     double readSeconds, fillSeconds, resampleSeconds, normalsSeconds, activateSeconds;
 };
@@ -56,4 +58,11 @@ struct ImportReport {
 // returns null and says why in `reason` (a phrase for the user, no full
 // stop). GDAL's drivers are registered at the first call.
 std::unique_ptr<Terrain> ImportTerrain(const std::string& path, int n, float verticalScale,
+                                       ImportReport& report, std::string& reason);
+// The same for `paths`: one file as above, or a mosaic of several files or
+// of a folder's rasters (each placed by its georeference; the gaps between
+// them voids, filled; where they overlap, the later file's samples; tiles
+// in another coordinate system refused, cells of another size resampled to
+// the first file's). A GDAL virtual raster (.vrt) is one file.
+std::unique_ptr<Terrain> ImportTerrain(const std::vector<std::string>& paths, int n, float verticalScale,
                                        ImportReport& report, std::string& reason);

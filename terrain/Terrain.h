@@ -36,6 +36,7 @@
 #include "terrain/VertexColor.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 struct TerrainVertex {
@@ -70,6 +71,10 @@ struct TerrainDatum {
     // change per unit along x (longitude) and z (latitude).
     bool geographic = false;
     double longitude0 = 0.0, latitude0 = 0.0, longitudePerUnit = 0.0, latitudePerUnit = 0.0;
+    // The reference system (its WKT; "" when the file named none) and its
+    // coordinates of sample (0, 0), and their change per unit along x and z.
+    std::string crs;
+    double crsX0 = 0.0, crsY0 = 0.0, crsXPerUnit = 0.0, crsYPerUnit = 0.0;
 };
 
 const int kDefaultGridSize = 513; // samples per side of the start-up terrain
@@ -168,7 +173,9 @@ public:
         row = row < dataRows ? row : dataRows - 1;
         const TerrainVertex& v = At(row, column);
         const Vec3& n = v.normal;
-        const Vec3 color = tint.mode == ColorMode::Normals ? VertexColor(n) : TintColor(tint, v.height, n);
+        const Vec3 color = tint.mode == ColorMode::Normals ? VertexColor(n)
+                           : tint.mode == ColorMode::Drape ? Vec3{1.0f, 1.0f, 1.0f} // the texture colours it
+                                                           : TintColor(tint, v.height, n);
         return MeshVertex{n.x, n.y, n.z, color.x, color.y, color.z,
                           column * spacing, v.height, row * spacing};
     }

@@ -98,7 +98,7 @@ void ComputeColors(Terrain& t, ColorMode mode, const Palette* palette)
     VertexTint& tint = t.tint;
     tint = VertexTint{};
     tint.mode = mode;
-    if (mode != ColorMode::Elevation)
+    if (mode != ColorMode::Elevation && mode != ColorMode::Drape)
         return;
     const TerrainDatum& d = t.datum;
     const DataHeights range = DataHeightRange(t);

@@ -240,7 +240,8 @@ TEST(Look, NamesRegisteredLastInOrder)
 {
     struct Row { const char* name; const char* value; const char* help; };
     const Row rows[] = {
-        {"terrain.colors", "0", "0: colours from normals; 1: elevation palette (terrain.palette); 2: grey relief"},
+        {"terrain.colors", "0", "0: colours from normals; 1: elevation palette (terrain.palette); 2: grey relief; "
+                                "3: the draped image (terrain.drape)"},
         {"terrain.palette", nullptr, "terrain.palette FILE: elevation colours from a colour file "
                                      "(gdaldem color-relief format); alone: the built-in palette"},
         {"sky", "0", "0: black behind the terrain; 1: a sky gradient"},
@@ -256,7 +257,12 @@ TEST(Look, NamesRegisteredLastInOrder)
     const size_t count = sizeof(rows) / sizeof(rows[0]);
     ASSERT_LT(first + count, names.size());
     EXPECT_EQ(names[first + count], "console.notify.lines");
-    EXPECT_EQ(names.back(), "rcon.allowRemote");
+    // The remote console's names, then the drape's, came after all of those.
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[names.size() - 2], "rcon.allowRemote");
+    EXPECT_EQ(names.back(), "terrain.drape");
+    EXPECT_EQ(ConsoleVars::CVarHelp("terrain.drape"), "terrain.drape FILE: drapes a georeferenced image over the "
+                                                      "terrain (terrain.colors 3); alone: says what is draped");
     EXPECT_EQ(names[first - 1], "speed.down");
     for (size_t i = 0; i < count; i++) {
         const Row& r = rows[i];

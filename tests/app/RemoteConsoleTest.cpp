@@ -1,4 +1,4 @@
-// The viewer's remote console: made last, served by every frame.
+// The viewer's remote console: made after the console's own names, served by every frame.
 #include "tests/app/AppFixture.h"
 
 #include "tests/common/TestRcon.h"
@@ -9,9 +9,10 @@ TEST(RemoteConsole, TheViewerServesItFromItsFrames)
 {
     Application& app = TheAppWithWindow();
     const std::vector<std::string>& names = ConsoleVars::GetTrie().names;
-    ASSERT_GE(names.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(names.end() - 4, names.end()),
-              (std::vector<std::string>{"rcon.port", "rcon.address", "rcon.password", "rcon.allowRemote"}));
+    ASSERT_GE(names.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(names.end() - 5, names.end()),
+              (std::vector<std::string>{"rcon.port", "rcon.address", "rcon.password", "rcon.allowRemote",
+                                        "terrain.drape"}));
     app.RunFrame();
     EXPECT_FALSE(app.remote->IsListening());
 

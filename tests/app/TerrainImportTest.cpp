@@ -239,6 +239,62 @@ TEST(TerrainImport, ImportLineInfoAndCamera)
     EXPECT_EQ(Execute(app, "terrain.info").rfind("Seed: 8  Size: 513 x 513", 0), 0u);
 }
 
+// A mosaic: several files, or a folder, and N as the last word; the line and
+// terrain.info name the first three files and count the rest; a refusal is
+// one Error line naming the words and the file at fault, and changes nothing.
+TEST(TerrainImport, MosaicLinesInfoAndRefusal)
+{
+    Application& app = TheApp();
+    // Four 5 x 3 tiles side by side, 50 m apart (10 m cells), one with
+    // another reference system.
+    for (int i = 0; i < 4; i++) {
+        std::string tile = AscGrid(5, 3);
+        tile.replace(tile.find("xllcorner 1000"), 14, "xllcorner " + std::to_string(1000 + 50 * i));
+        WriteFile("tile" + std::to_string(i) + ".asc", tile);
+    }
+    ASSERT_EQ(mkdir("tiles", 0755), 0);
+    WriteFile("tiles/a.asc", ReadFile("tile0.asc"));
+    WriteFile("tiles/b.asc", ReadFile("tile1.asc"));
+    WriteFile("tiles/a.prj", ""); // a sidecar, not a tile
+    WriteFile("utm.asc", ReadFile("tile1.asc"));
+    WriteFile("utm.prj", "PROJCS[\"WGS 84 / UTM zone 14N\",GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\","
+                         "6378137,298.257223563]],PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]],"
+                         "PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"latitude_of_origin\",0],"
+                         "PARAMETER[\"central_meridian\",-99],PARAMETER[\"scale_factor\",0.9996],"
+                         "PARAMETER[\"false_easting\",500000],PARAMETER[\"false_northing\",0],UNIT[\"metre\",1]]");
+    EXPECT_EQ(Execute(app, "terrain.import tile0.asc tile1.asc tile2.asc tile3.asc 257"),
+              "Imported a mosaic of 4 files (tile0.asc, tile1.asc, tile2.asc and 1 more): 20 x 3 samples, "
+              "heights 100.00 .. 124.00 m, 0 voids filled; terrain 257 x 257");
+    EXPECT_EQ(app.terrain.size, 257);
+    EXPECT_EQ(Execute(app, "terrain.info").rfind("Files: tile0.asc, tile1.asc, tile2.asc and 1 more  Size: 257 x 257", 0),
+              0u);
+    EXPECT_EQ(Execute(app, "terrain.import tiles"),
+              "Imported a mosaic of 2 files (tiles/a.asc, tiles/b.asc): 10 x 3 samples, "
+              "heights 100.00 .. 124.00 m, 0 voids filled; terrain 129 x 129");
+    // Tiles 0 and 2: a gap of 5 columns between them, filled.
+    EXPECT_EQ(Execute(app, "terrain.import tile0.asc tile2.asc"),
+              "Imported a mosaic of 2 files (tile0.asc, tile2.asc): 15 x 3 samples, "
+              "heights 100.00 .. 124.00 m, 15 voids filled; terrain 129 x 129");
+    EXPECT_EQ(Execute(app, "terrain.info").rfind("Files: tile0.asc, tile2.asc  Size: 129 x 129", 0), 0u);
+
+    const Snapshot before = Snapshot::Of(app);
+    struct Row { const char* line; const char* error; };
+    const Row rows[] = {
+        {"terrain.import tile0.asc utm.asc", "Error: could not import \"tile0.asc utm.asc\": \"utm.asc\" is in another "
+                                             "coordinate system than \"tile0.asc\" (gdalwarp -t_srs can bring it into the "
+                                             "first one's)."},
+        {"terrain.import tile0.asc tile1.asc 1000",
+         "Error: could not import \"tile0.asc tile1.asc\": N must be 129, 257, 513, 1025, 2049 or 4097."},
+        {"terrain.import tile0.asc utm.prj", "Error: could not import \"tile0.asc utm.prj\": \"utm.prj\" is not a raster "
+                                             "that GDAL reads."},
+    };
+    for (const Row& row : rows) {
+        Execute(app, row.line);
+        EXPECT_EQ(LastOutput(app.console, Error), row.error);
+        before.ExpectSame(Snapshot::Of(app), row.line);
+    }
+}
+
 // Every failure is one Error line naming the file and the reason, and
 // changes nothing: terrain, marks, camera, variables, exported heights.
 TEST(TerrainImport, ErrorsLeaveEverythingAsItWas)
@@ -249,7 +305,7 @@ TEST(TerrainImport, ErrorsLeaveEverythingAsItWas)
     const Row rows[] = {
         {"terrain.import", "Error: terrain.import needs a file name: terrain.import FILE [N]."},
         {"terrain.import nosuch.tif", "Error: could not import \"nosuch.tif\": No such file or directory."},
-        {"terrain.import folder", "Error: could not import \"folder\": Is a directory."},
+        {"terrain.import folder", "Error: could not import \"folder\": the folder \"folder\" holds no raster that GDAL reads."},
         {"terrain.import notes.txt", "Error: could not import \"notes.txt\": not a raster that GDAL reads."},
         {"terrain.import cut.asc", "Error: could not import \"cut.asc\": its samples could not be read (", false},
         {"terrain.import odd.r16", "Error: could not import \"odd.r16\": a length of 7 bytes is not a square of 16-bit samples."},
