@@ -423,6 +423,8 @@ long long MarkOutside(Raster& raster)
             raster.outside[i] = valid[i] == 3;
     }
     return count;
+}
+
 // The mosaic's gaps (band 2 is 0 where no tile lies) become voids that are
 // always filled: a gap between two tiles touches the mosaic's border, yet it
 // lies within the data the tiles make, not outside it.
