@@ -266,6 +266,11 @@ static void ApplySettings(RemoteConsole& remote)
     }
     in_addr ip{};
     const char* const address = remote.sAddress == "localhost" ? "127.0.0.1" : remote.sAddress.c_str();
+    if (remote.sAddress.find(':') != std::string::npos) {
+        console.PrintError("Error: rcon: rcon.address \"%s\" is an IPv6 address, and the remote console "
+                           "listens on IPv4 only (127.0.0.1: this machine); not listening.", remote.sAddress.c_str());
+        return;
+    }
     if (inet_pton(AF_INET, address, &ip) != 1) {
         console.PrintError("Error: rcon: rcon.address \"%s\" is not an IPv4 address; not listening.",
                            remote.sAddress.c_str());
@@ -517,7 +522,8 @@ static void ReadOnePacket(RemoteConsole& remote, RconClient& client, double now)
     }
     // The packet's bytes stay valid while it is handled; the rest moves up after.
     const size_t consumed = packet.consumed;
-    if (!HandlePacket(remote, client, packet, now))
+    // Closed by the packet, or by a command it ran (the buffer is empty then).
+    if (!HandlePacket(remote, client, packet, now) || client.fd < 0)
         return;
     memmove(client.in, client.in + consumed, client.inLength - consumed);
     client.inLength -= consumed;

@@ -79,9 +79,13 @@ struct RconTestClient {
     std::string received; // bytes not yet taken as packets
     bool closed = false;  // the server closed the connection
 
-    explicit RconTestClient(int port)
+    // receiveBuffer > 0: the socket's receive buffer, set before connecting
+    // (a small one fills after a few kB, as a slow reader's would).
+    explicit RconTestClient(int port, int receiveBuffer = 0)
     {
         fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0)
+            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
         sockaddr_in where{};
         where.sin_family = AF_INET;
         where.sin_port = htons((uint16_t)port);

@@ -198,3 +198,76 @@ TEST(RemoteConsoleHostile, FailuresFarApartOrClearedDoNotLock)
     rig.LogIn(client);
     EXPECT_FALSE(client.closed);
 }
+
+// "test.numbers N": N numbered lines of 50 characters.
+static bool PrintNumbers(std::vector<std::string>* args)
+{
+    const int count = args && !args->empty() ? std::stoi((*args)[0]) : 0;
+    for (int i = 0; i < count; ++i)
+        CurrentConsole->Printf("line %04d %040d", i, i);
+    return true;
+}
+
+// A reader too slow for its answer (a small receive buffer, nothing read for
+// a hundred frames) gets the rest later, whole and in order: the kernel takes
+// parts of packets, and the remainder waits for the next frames. A client that
+// leaves in the middle of an answer (reset, so the next send fails) is closed
+// with a Log line, and the program (no SIGPIPE) goes on.
+TEST(RemoteConsoleHostile, SlowReadersGetAllAndLeaversAreClosed)
+{
+    RconRig rig;
+    ConsoleVars::RegisterCVar<ConsoleVars::CommandFunction>("test.numbers", PrintNumbers);
+    std::string expected;
+    char line[64];
+    for (int i = 0; i < 4000; ++i) {
+        snprintf(line, sizeof(line), "line %04d %040d\n", i, i);
+        expected += line;
+    }
+
+    // 24 requests of 200 kB unread: more than the kernel holds for a reader
+    // that takes nothing (its send buffer grows to 4 MB on loopback).
+    const int kRequests = 24;
+    RconTestClient slow(rig.remote.ListeningPort(), 2048);
+    rig.LogIn(slow);
+    for (int request = 0; request < kRequests; ++request)
+        slow.Send(Encode(request, kExecCommand, "test.numbers 4000"));
+    slow.Send(Encode(99, kResponseValue, ""));
+    rig.Frames(1500);
+    std::vector<RconPacket> packets = rig.Await(slow, kRequests * 51 + 1, 4000);
+    ASSERT_FALSE(packets.empty());
+    EXPECT_EQ(packets.back(), (RconPacket{99, kResponseValue, ""}));
+    packets.pop_back();
+    std::vector<std::string> answers(kRequests);
+    int lastId = 0;
+    for (const RconPacket& packet : packets) {
+        ASSERT_GE(packet.id, lastId);
+        ASSERT_LT(packet.id, kRequests);
+        lastId = packet.id;
+        answers[packet.id] += packet.body;
+    }
+    for (const std::string& answer : answers)
+        EXPECT_EQ(answer, expected);
+    EXPECT_EQ(rig.remote.ClientCount(), 1);
+
+    RconTestClient leaver(rig.remote.ListeningPort(), 2048);
+    rig.LogIn(leaver);
+    const std::string address = rig.Address(leaver);
+    leaver.Send(Encode(9, kExecCommand, "test.numbers 4000"));
+    rig.Frames(3);
+    const linger reset = {1, 0};
+    setsockopt(leaver.fd, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+    close(leaver.fd);
+    leaver.fd = -1;
+    const int before = rig.frames;
+    for (int i = 0; i < 50 && rig.remote.ClientCount() > 1; ++i)
+        rig.Frame();
+    EXPECT_EQ(rig.remote.ClientCount(), 1);
+    EXPECT_LT(rig.frames - before, 50);
+    bool logged = false;
+    for (const std::string& text : rig.LogLines())
+        logged = logged || text.rfind("rcon: " + address + " closed: ", 0) == 0;
+    EXPECT_TRUE(logged);
+
+    slow.Send(Encode(10, kExecCommand, "echo still here"));
+    EXPECT_EQ(rig.Await(slow, 1), (std::vector<RconPacket>{{10, kResponseValue, "still here\n"}}));
+}

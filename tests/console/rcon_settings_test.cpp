@@ -46,6 +46,12 @@ TEST(RemoteConsoleSettings, ListensOnlyWhenItSafelyCan)
         {"pw", "127.0.0.1", false, true, {"rcon: listening on 127.0.0.1:" + portText}},
         {"pw", "localhost", false, true, {"rcon: listening on localhost:" + portText}},
         {"pw", "no.such", false, false, {"Error: rcon: rcon.address \"no.such\" is not an IPv4 address; not listening."}},
+        {"pw", "::1", false, false,
+         {"Error: rcon: rcon.address \"::1\" is an IPv6 address, and the remote console listens on IPv4 only "
+          "(127.0.0.1: this machine); not listening."}},
+        {"pw", "[::1]", true, false,
+         {"Error: rcon: rcon.address \"[::1]\" is an IPv6 address, and the remote console listens on IPv4 only "
+          "(127.0.0.1: this machine); not listening."}},
         {"pw", "192.0.2.1", false, false,
          {"Error: rcon: not listening on 192.0.2.1: it is reachable from other machines; set rcon.allowRemote 1 to allow that."}},
         {"pw", "192.0.2.1", true, false,
