@@ -288,6 +288,14 @@ static void ApplySettings(RemoteConsole& remote)
     Listen(remote, ip);
 }
 
+// The address wrong passwords count against. Every 127.x.y.z reaches a
+// loopback listener, and any program on the machine may connect from any of
+// them: as one address, they share one count of failures and one lock-out.
+static uint32_t LockOutAddress(uint32_t ip)
+{
+    return (ip >> 24) == 127 ? 0x7f000001u : ip;
+}
+
 static AddressRecord& RecordFor(RemoteConsoleState& state, uint32_t ip, double now)
 {
     AddressRecord* oldest = nullptr;
@@ -325,7 +333,7 @@ static void AcceptClients(RemoteConsole& remote, double now)
         if (fd < 0)
             break;
         const uint32_t ip = ntohl(from.sin_addr.s_addr);
-        if (LockedOut(state, ip, now)) {
+        if (LockedOut(state, LockOutAddress(ip), now)) {
             close(fd);
             continue;
         }
@@ -375,7 +383,7 @@ static bool SamePassword(const std::string& password, const char* given, size_t 
 static void CheckPassword(RemoteConsole& remote, RconClient& client, const Rcon::Packet& packet, double now)
 {
     RemoteConsoleState& state = *remote.pState;
-    AddressRecord& record = RecordFor(state, client.ip, now);
+    AddressRecord& record = RecordFor(state, LockOutAddress(client.ip), now);
     const bool locked = record.lockedUntil > now;
     const bool right = !locked && SamePassword(remote.sPassword, packet.body, packet.bodyLength);
     QueuePacket(client, packet.id, Rcon::kResponseValue, "", 0);

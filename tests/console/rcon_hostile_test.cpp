@@ -271,3 +271,34 @@ TEST(RemoteConsoleHostile, SlowReadersGetAllAndLeaversAreClosed)
     slow.Send(Encode(10, kExecCommand, "echo still here"));
     EXPECT_EQ(rig.Await(slow, 1), (std::vector<RconPacket>{{10, kResponseValue, "still here\n"}}));
 }
+
+// Every loopback address is one address to the lock-out: a program that
+// moves on to 127.0.0.3, 127.0.0.4, ... after its three failures gets no
+// further tries, and the right password from another of them is refused too.
+TEST(RemoteConsoleHostile, LoopbackAddressesShareOneLockOut)
+{
+    RconRig rig;
+    const int port = rig.remote.ListeningPort();
+    const uint32_t firstFrom = 0x7f000002u; // 127.0.0.2
+    std::string third; // "127.0.0.4:PORT"
+    for (uint32_t from = firstFrom; from < firstFrom + 3; ++from) {
+        RconTestClient client(port, 0, from);
+        client.Send(Encode(1, kAuth, "wrong"));
+        EXPECT_EQ(rig.Await(client, 2), (std::vector<RconPacket>{{1, kResponseValue, ""}, {-1, kAuthResponse, ""}}));
+        sockaddr_in where{};
+        socklen_t length = sizeof(where);
+        getsockname(client.fd, reinterpret_cast<sockaddr*>(&where), &length);
+        third = "127.0.0." + std::to_string(from & 0xff) + ":" + std::to_string(ntohs(where.sin_port));
+    }
+    EXPECT_TRUE(rig.Logged("rcon: " + third + ": wrong password 3 times: its address is refused for 30 s"));
+    for (uint32_t from : {firstFrom + 3, 0x7f000001u, 0x7f0a0b0cu}) {
+        RconTestClient again(port, 0, from);
+        again.Send(Encode(1, kAuth, "hunter2"));
+        EXPECT_TRUE(rig.AwaitClose(again)) << std::hex << from;
+        for (const RconPacket& packet : again.Take())
+            EXPECT_NE(packet.type, kAuthResponse) << std::hex << from;
+    }
+    rig.seconds += 31.0;
+    RconTestClient later(port, 0, firstFrom + 4);
+    rig.LogIn(later);
+}
