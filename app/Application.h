@@ -176,6 +176,17 @@ public:
     // every other; served once a frame by RunFrame.
     std::unique_ptr<RemoteConsole> remote;
     DrapeTexture drape; // terrain.drape's image
+    // terrain.info's figures for the terrain at `revision` drawn by the
+    // quadtree or not: its height range is a pass over every sample and its
+    // triangle count a walk of the quadtree (2-4 ms at 513 together), paid
+    // once per change of the terrain, not at every request.
+    struct InfoFigures {
+        bool valid = false;
+        unsigned int revision = 0;
+        bool quadtree = false;
+        float low = 0.0f, high = 0.0f;
+        int polys = 0;
+    } info;
 
     // The start-up sequence: variables, commands, first terrain, activation,
     // camera placement. Runs during static initialisation for the global.

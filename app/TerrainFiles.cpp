@@ -69,21 +69,30 @@ bool TerrainInfoCommand(std::vector<std::string>*)
     if (!ConsoleReady() || !app)
         return false;
     const Terrain& t = app->terrain;
-    const HeightRange range = HeightRangeOf(t);
-    const int polys = DrawnTriangleCount(t, app->drawQuad);
+    Application::InfoFigures& info = app->info;
+    if (!info.valid || info.revision != t.revision || info.quadtree != app->drawQuad) {
+        const HeightRange range = HeightRangeOf(t);
+        info.low = range.min;
+        info.high = range.max;
+        info.polys = DrawnTriangleCount(t, app->drawQuad);
+        info.revision = t.revision;
+        info.quadtree = app->drawQuad;
+        info.valid = true;
+    }
     if (app->importedSources.size() > 1) {
         CurrentConsole->Printf("Files: %s  Size: %d x %d  Heights: %.2f .. %.2f  Polys: %d",
-                               SourcesText(app->importedSources).c_str(), t.size, t.size, range.min, range.max, polys);
+                               SourcesText(app->importedSources).c_str(), t.size, t.size, info.low, info.high,
+                               info.polys);
         return true;
     }
     if (!app->importedFile.empty()) {
         CurrentConsole->Printf("File: %s  Size: %d x %d  Heights: %.2f .. %.2f  Polys: %d",
-                               app->importedFile.c_str(), t.size, t.size, range.min, range.max, polys);
+                               app->importedFile.c_str(), t.size, t.size, info.low, info.high, info.polys);
         return true;
     }
     // As an int: the value terrain.seed takes to make this terrain again.
     CurrentConsole->Printf("Seed: %d  Size: %d x %d  Heights: %.2f .. %.2f  Polys: %d", (int)t.seed,
-                           t.size, t.size, range.min, range.max, polys);
+                           t.size, t.size, info.low, info.high, info.polys);
     return true;
 }
 

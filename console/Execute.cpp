@@ -8,7 +8,7 @@
 //   RunQuietly          a key's commands: no history entry, no echo
 //   RunCaptured         a remote request's commands: quiet, their lines also
 //                       to the sink
-//   MaskSecrets         the values assigned to secret variables, as ********
+//   MaskSecrets, SecretGiven   the values given to secret variables, as ********
 //   AdvanceFrame        a frame: waiting commands whose time came run on
 //   ExecuteCommand      one command: query / alias / call / assignment / error
 //   GuardedCommand      ExecuteCommand, its exception an Error line
@@ -25,6 +25,7 @@
 #include "console/DropConsole.h"
 #include "console/ScopedValue.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 
@@ -134,8 +135,15 @@ static bool ExecuteAssignment(DropConsole& console, const std::string& line,
     }
     CVar* const record = RecordOf(leaf);
     if (!execute || IsCommand(leaf)) {
-        console.AddLine(name + " = " + value, Log, true);
+        console.AddLine(MaskSecrets(name + " = " + value), Log, true);
         return true;
+    }
+    // The masked text a secret is shown as (its history line, its tab
+    // completion) is not a value: run again, it would replace the password.
+    if (record->secret && value == "********") {
+        console.AddLine("Error: " + name + ": ******** is how a secret is shown, not a value; " + name +
+                        " keeps its value.", Error, true);
+        return false;
     }
     const bool read = record->SetFromText(value);
     console.AddLine(name + " = " + record->ValueText(), Log, true);
@@ -198,7 +206,7 @@ static bool ExecuteCommand(DropConsole& console, const std::string& line, int de
         bool ok = true;
         if (IsCommand(leaf)) {
             ok = console.CallCommand(line, RecordOf(leaf), execute);
-            console.AddLine(line, Function, true);
+            console.AddLine(MaskSecrets(line), Function, true);
         } else {
             console.AddLine(line + " = " + RecordOf(leaf)->ValueText(), Log, true);
         }
@@ -212,7 +220,7 @@ static bool ExecuteCommand(DropConsole& console, const std::string& line, int de
         return CallAlias(console, line, first, depth, *sequence);
     if (blank != std::string::npos && IsCommand(firstLeaf) && !AssignsTo(line, blank)) {
         const bool ok = console.CallCommand(line, RecordOf(firstLeaf), execute);
-        console.AddLine(line, Function, true);
+        console.AddLine(MaskSecrets(line), Function, true);
         return ok;
     }
 
@@ -366,13 +374,60 @@ unsigned RunningTicket(const DropConsole& console)
     return console.pQueue->ticket;
 }
 
-// A command is a secret's assignment when the name before its '=' is a
-// secret variable: "rcon.password = x" becomes "rcon.password = ********".
-// A line without one comes back unchanged.
-std::string MaskSecrets(const std::string& line)
+// A secret's value is whatever follows its name in a command: the
+// assignment "rcon.password = x", the mistyped "rcon.password x", the values
+// of "toggle rcon.password a b". It becomes ********. Quoted text is a line
+// of its own (an alias's or a binding's commands) and is masked as one.
+// `secret` gets the first such name.
+static std::string MaskLine(const std::string& line, std::string* secret);
+
+static bool IsSecretName(const std::string& word)
+{
+    TrieNode* const leaf = GetTrie().Find(word);
+    return leaf && !IsCommand(leaf) && RecordOf(leaf)->secret;
+}
+
+static std::string MaskCommand(const std::string& command, std::string* secret)
 {
     std::string masked;
-    bool found = false;
+    size_t i = 0;
+    while (i < command.size()) {
+        if (command[i] == '"') {
+            const size_t close = std::min(command.find('"', i + 1), command.size());
+            masked += '"' + MaskLine(command.substr(i + 1, close - i - 1), secret);
+            if (close < command.size())
+                masked += '"';
+            i = close + 1;
+            continue;
+        }
+        if (command[i] == ' ' || command[i] == '=') {
+            masked += command[i++];
+            continue;
+        }
+        const size_t end = std::min(command.find_first_of(" =\"", i), command.size());
+        const std::string word = command.substr(i, end - i);
+        masked += word;
+        i = end;
+        if (!IsSecretName(word))
+            continue;
+        size_t value = command.find_first_not_of(' ', i);
+        if (value != std::string::npos && command[value] == '=')
+            value = command.find_first_not_of(' ', value + 1);
+        if (value == std::string::npos) // "rcon.password", "rcon.password =": no value
+            continue;
+        if (secret && secret->empty())
+            *secret = word;
+        const size_t equals = command.find('=', i);
+        if (equals != std::string::npos && equals < value)
+            masked += command.substr(i, equals + 1 - i);
+        return masked + " ********";
+    }
+    return masked;
+}
+
+static std::string MaskLine(const std::string& line, std::string* secret)
+{
+    std::string masked;
     bool quoted = false;
     size_t start = 0;
     for (size_t i = 0; i <= line.size(); ++i) {
@@ -380,23 +435,24 @@ std::string MaskSecrets(const std::string& line)
             quoted = !quoted;
         if (i < line.size() && (line[i] != ';' || quoted))
             continue;
-        std::string command = line.substr(start, i - start);
-        const size_t equals = command.find('=');
-        if (equals != std::string::npos) {
-            std::string name = command.substr(0, equals);
-            DropConsole::Trim(name);
-            TrieNode* const leaf = GetTrie().Find(name);
-            if (leaf && RecordOf(leaf)->secret) {
-                command = command.substr(0, equals + 1) + " ********";
-                found = true;
-            }
-        }
-        masked += command;
+        masked += MaskCommand(line.substr(start, i - start), secret);
         if (i < line.size())
             masked += ';';
         start = i + 1;
     }
-    return found ? masked : line;
+    return masked;
+}
+
+std::string MaskSecrets(const std::string& line)
+{
+    return MaskLine(line, nullptr);
+}
+
+std::string SecretGiven(const std::string& line)
+{
+    std::string secret;
+    MaskLine(line, &secret);
+    return secret;
 }
 
 void HoldRunningSequence(DropConsole& console, int frames)

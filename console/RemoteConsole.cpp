@@ -266,6 +266,11 @@ static void ApplySettings(RemoteConsole& remote)
     }
     in_addr ip{};
     const char* const address = remote.sAddress == "localhost" ? "127.0.0.1" : remote.sAddress.c_str();
+    if (remote.sAddress.find(':') != std::string::npos) {
+        console.PrintError("Error: rcon: rcon.address \"%s\" is an IPv6 address, and the remote console "
+                           "listens on IPv4 only (127.0.0.1: this machine); not listening.", remote.sAddress.c_str());
+        return;
+    }
     if (inet_pton(AF_INET, address, &ip) != 1) {
         console.PrintError("Error: rcon: rcon.address \"%s\" is not an IPv4 address; not listening.",
                            remote.sAddress.c_str());
@@ -281,6 +286,14 @@ static void ApplySettings(RemoteConsole& remote)
                            "sends the password and every command in clear text.", remote.sAddress.c_str());
     }
     Listen(remote, ip);
+}
+
+// The address wrong passwords count against. Every 127.x.y.z reaches a
+// loopback listener, and any program on the machine may connect from any of
+// them: as one address, they share one count of failures and one lock-out.
+static uint32_t LockOutAddress(uint32_t ip)
+{
+    return (ip >> 24) == 127 ? 0x7f000001u : ip;
 }
 
 static AddressRecord& RecordFor(RemoteConsoleState& state, uint32_t ip, double now)
@@ -320,7 +333,7 @@ static void AcceptClients(RemoteConsole& remote, double now)
         if (fd < 0)
             break;
         const uint32_t ip = ntohl(from.sin_addr.s_addr);
-        if (LockedOut(state, ip, now)) {
+        if (LockedOut(state, LockOutAddress(ip), now)) {
             close(fd);
             continue;
         }
@@ -370,7 +383,7 @@ static bool SamePassword(const std::string& password, const char* given, size_t 
 static void CheckPassword(RemoteConsole& remote, RconClient& client, const Rcon::Packet& packet, double now)
 {
     RemoteConsoleState& state = *remote.pState;
-    AddressRecord& record = RecordFor(state, client.ip, now);
+    AddressRecord& record = RecordFor(state, LockOutAddress(client.ip), now);
     const bool locked = record.lockedUntil > now;
     const bool right = !locked && SamePassword(remote.sPassword, packet.body, packet.bodyLength);
     QueuePacket(client, packet.id, Rcon::kResponseValue, "", 0);
@@ -517,7 +530,8 @@ static void ReadOnePacket(RemoteConsole& remote, RconClient& client, double now)
     }
     // The packet's bytes stay valid while it is handled; the rest moves up after.
     const size_t consumed = packet.consumed;
-    if (!HandlePacket(remote, client, packet, now))
+    // Closed by the packet, or by a command it ran (the buffer is empty then).
+    if (!HandlePacket(remote, client, packet, now) || client.fd < 0)
         return;
     memmove(client.in, client.in + consumed, client.inLength - consumed);
     client.inLength -= consumed;

@@ -9,6 +9,7 @@
 
 #include <GL/gl.h>
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <ctime>
 #include <csignal>
@@ -356,4 +357,44 @@ TEST_F(TerrainFiles, ScreenshotErrorsLeaveNoFile)
                           "Error: could not save screenshot \"folder.png\": Is a directory."}));
     EXPECT_EQ(LastOutput(app.console, Log), "(none)");
     EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"folder.png"});
+}
+
+// terrain.info keeps its figures between changes: after each change below it
+// says what a fresh count of the terrain says.
+TEST_F(TerrainFiles, InfoFollowsEveryChange)
+{
+    const auto reference = [this] {
+        const HeightRange range = HeightRangeOf(app.terrain);
+        char text[160];
+        snprintf(text, sizeof(text), "Seed: %d  Size: %d x %d  Heights: %.2f .. %.2f  Polys: %d",
+                 (int)app.terrain.seed, app.terrain.size, app.terrain.size, range.min, range.max,
+                 DrawnTriangleCount(app.terrain, app.drawQuad));
+        return std::string(text);
+    };
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+    } steps[] = {
+        {"none", [] {}},
+        {"a height written in place", [this] { app.terrain.At(7, 9).height = 250.0f; app.terrain.Changed(); }},
+        {"terrain.generate", [this] { Execute(app, "terrain.seed = 77; terrain.generate"); }},
+        {"drawn as strips", [this] { app.drawQuad = false; }},
+        {"drawn by the quadtree again", [this] { app.drawQuad = true; }},
+        {"marks of a corner only", [this] {
+             for (TerrainVertex& v : app.terrain.grid)
+                 v.active = false;
+             app.terrain.Activate(0, 0, 128);
+         }},
+        {"marks made again", [this] { app.terrain.Activate(0, 0, app.terrain.size - 1); }},
+        {"terrain.size", [this] { Execute(app, "terrain.size = 257; terrain.generate"); }},
+    };
+    std::string before;
+    for (const auto& step : steps) {
+        step.apply();
+        const std::string info = Execute(app, "terrain.info");
+        EXPECT_EQ(info, reference()) << step.change;
+        EXPECT_NE(info, before) << step.change;
+        before = info;
+        EXPECT_EQ(Execute(app, "terrain.info"), info) << step.change;
+    }
 }

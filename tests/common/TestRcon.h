@@ -79,9 +79,20 @@ struct RconTestClient {
     std::string received; // bytes not yet taken as packets
     bool closed = false;  // the server closed the connection
 
-    explicit RconTestClient(int port)
+    // receiveBuffer > 0: the socket's receive buffer, set before connecting
+    // (a small one fills after a few kB, as a slow reader's would). from: the
+    // loopback address it connects from (any 127.x.y.z), host order.
+    explicit RconTestClient(int port, int receiveBuffer = 0, uint32_t from = 0)
     {
         fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0)
+            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
+        if (from) {
+            sockaddr_in source{};
+            source.sin_family = AF_INET;
+            source.sin_addr.s_addr = htonl(from);
+            EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof(source)), 0) << strerror(errno);
+        }
         sockaddr_in where{};
         where.sin_family = AF_INET;
         where.sin_port = htons((uint16_t)port);

@@ -198,3 +198,107 @@ TEST(RemoteConsoleHostile, FailuresFarApartOrClearedDoNotLock)
     rig.LogIn(client);
     EXPECT_FALSE(client.closed);
 }
+
+// "test.numbers N": N numbered lines of 50 characters.
+static bool PrintNumbers(std::vector<std::string>* args)
+{
+    const int count = args && !args->empty() ? std::stoi((*args)[0]) : 0;
+    for (int i = 0; i < count; ++i)
+        CurrentConsole->Printf("line %04d %040d", i, i);
+    return true;
+}
+
+// A reader too slow for its answer (a small receive buffer, nothing read for
+// a hundred frames) gets the rest later, whole and in order: the kernel takes
+// parts of packets, and the remainder waits for the next frames. A client that
+// leaves in the middle of an answer (reset, so the next send fails) is closed
+// with a Log line, and the program (no SIGPIPE) goes on.
+TEST(RemoteConsoleHostile, SlowReadersGetAllAndLeaversAreClosed)
+{
+    RconRig rig;
+    ConsoleVars::RegisterCVar<ConsoleVars::CommandFunction>("test.numbers", PrintNumbers);
+    std::string expected;
+    char line[64];
+    for (int i = 0; i < 4000; ++i) {
+        snprintf(line, sizeof(line), "line %04d %040d\n", i, i);
+        expected += line;
+    }
+
+    // 24 requests of 200 kB unread: more than the kernel holds for a reader
+    // that takes nothing (its send buffer grows to 4 MB on loopback).
+    const int kRequests = 24;
+    RconTestClient slow(rig.remote.ListeningPort(), 2048);
+    rig.LogIn(slow);
+    for (int request = 0; request < kRequests; ++request)
+        slow.Send(Encode(request, kExecCommand, "test.numbers 4000"));
+    slow.Send(Encode(99, kResponseValue, ""));
+    rig.Frames(1500);
+    std::vector<RconPacket> packets = rig.Await(slow, kRequests * 51 + 1, 4000);
+    ASSERT_FALSE(packets.empty());
+    EXPECT_EQ(packets.back(), (RconPacket{99, kResponseValue, ""}));
+    packets.pop_back();
+    std::vector<std::string> answers(kRequests);
+    int lastId = 0;
+    for (const RconPacket& packet : packets) {
+        ASSERT_GE(packet.id, lastId);
+        ASSERT_LT(packet.id, kRequests);
+        lastId = packet.id;
+        answers[packet.id] += packet.body;
+    }
+    for (const std::string& answer : answers)
+        EXPECT_EQ(answer, expected);
+    EXPECT_EQ(rig.remote.ClientCount(), 1);
+
+    RconTestClient leaver(rig.remote.ListeningPort(), 2048);
+    rig.LogIn(leaver);
+    const std::string address = rig.Address(leaver);
+    leaver.Send(Encode(9, kExecCommand, "test.numbers 4000"));
+    rig.Frames(3);
+    const linger reset = {1, 0};
+    setsockopt(leaver.fd, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+    close(leaver.fd);
+    leaver.fd = -1;
+    const int before = rig.frames;
+    for (int i = 0; i < 50 && rig.remote.ClientCount() > 1; ++i)
+        rig.Frame();
+    EXPECT_EQ(rig.remote.ClientCount(), 1);
+    EXPECT_LT(rig.frames - before, 50);
+    bool logged = false;
+    for (const std::string& text : rig.LogLines())
+        logged = logged || text.rfind("rcon: " + address + " closed: ", 0) == 0;
+    EXPECT_TRUE(logged);
+
+    slow.Send(Encode(10, kExecCommand, "echo still here"));
+    EXPECT_EQ(rig.Await(slow, 1), (std::vector<RconPacket>{{10, kResponseValue, "still here\n"}}));
+}
+
+// Every loopback address is one address to the lock-out: a program that
+// moves on to 127.0.0.3, 127.0.0.4, ... after its three failures gets no
+// further tries, and the right password from another of them is refused too.
+TEST(RemoteConsoleHostile, LoopbackAddressesShareOneLockOut)
+{
+    RconRig rig;
+    const int port = rig.remote.ListeningPort();
+    const uint32_t firstFrom = 0x7f000002u; // 127.0.0.2
+    std::string third; // "127.0.0.4:PORT"
+    for (uint32_t from = firstFrom; from < firstFrom + 3; ++from) {
+        RconTestClient client(port, 0, from);
+        client.Send(Encode(1, kAuth, "wrong"));
+        EXPECT_EQ(rig.Await(client, 2), (std::vector<RconPacket>{{1, kResponseValue, ""}, {-1, kAuthResponse, ""}}));
+        sockaddr_in where{};
+        socklen_t length = sizeof(where);
+        getsockname(client.fd, reinterpret_cast<sockaddr*>(&where), &length);
+        third = "127.0.0." + std::to_string(from & 0xff) + ":" + std::to_string(ntohs(where.sin_port));
+    }
+    EXPECT_TRUE(rig.Logged("rcon: " + third + ": wrong password 3 times: its address is refused for 30 s"));
+    for (uint32_t from : {firstFrom + 3, 0x7f000001u, 0x7f0a0b0cu}) {
+        RconTestClient again(port, 0, from);
+        again.Send(Encode(1, kAuth, "hunter2"));
+        EXPECT_TRUE(rig.AwaitClose(again)) << std::hex << from;
+        for (const RconPacket& packet : again.Take())
+            EXPECT_NE(packet.type, kAuthResponse) << std::hex << from;
+    }
+    rig.seconds += 31.0;
+    RconTestClient later(port, 0, firstFrom + 4);
+    rig.LogIn(later);
+}

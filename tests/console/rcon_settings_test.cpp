@@ -46,6 +46,12 @@ TEST(RemoteConsoleSettings, ListensOnlyWhenItSafelyCan)
         {"pw", "127.0.0.1", false, true, {"rcon: listening on 127.0.0.1:" + portText}},
         {"pw", "localhost", false, true, {"rcon: listening on localhost:" + portText}},
         {"pw", "no.such", false, false, {"Error: rcon: rcon.address \"no.such\" is not an IPv4 address; not listening."}},
+        {"pw", "::1", false, false,
+         {"Error: rcon: rcon.address \"::1\" is an IPv6 address, and the remote console listens on IPv4 only "
+          "(127.0.0.1: this machine); not listening."}},
+        {"pw", "[::1]", true, false,
+         {"Error: rcon: rcon.address \"[::1]\" is an IPv6 address, and the remote console listens on IPv4 only "
+          "(127.0.0.1: this machine); not listening."}},
         {"pw", "192.0.2.1", false, false,
          {"Error: rcon: not listening on 192.0.2.1: it is reachable from other machines; set rcon.allowRemote 1 to allow that."}},
         {"pw", "192.0.2.1", true, false,
@@ -133,4 +139,114 @@ TEST(RemoteConsoleSettings, ThePasswordIsNeverShownOrSaved)
         for (const char* secret : {"s3cret", "quoted", "remote1", "hunter2"})
             EXPECT_EQ(line.text.find(secret), std::string::npos) << line.text;
     EXPECT_TRUE(rig.Logged("rcon " + rig.Address(client) + ": rcon.password = ********"));
+}
+
+// Every other way a value can be given to the password: refused or masked,
+// the password kept unless the row sets it, and no value in a file, the
+// history, the log, condump, a recorded script, the aliases or the bindings.
+// The literal ******** (the history's line, tab completion's) is no password.
+TEST(RemoteConsoleSettings, NoOtherWayKeepsOrShowsThePassword)
+{
+    RconRig rig;
+    DropConsole& console = rig.console;
+    Type(console, "script.record.start");
+    const std::string bindRefused =
+        "bind: F5 not bound: it sets the secret rcon.password, and bindings are saved in plain text "
+        "(type the assignment instead)";
+    const struct {
+        const char* line;
+        std::vector<std::string> shown;
+        const char* password; // afterwards
+    } cases[] = {
+        {"rcon.password = ********",
+         {"Command: rcon.password = ********",
+          "Error: Error: rcon.password: ******** is how a secret is shown, not a value; rcon.password keeps its value."},
+         "hunter2"},
+        {"rcon.password=\"********\"; echo after",
+         {"Command: rcon.password= ********; echo after",
+          "Error: Error: rcon.password: ******** is how a secret is shown, not a value; rcon.password keeps its value.",
+          "Log: after", "Function: echo after"},
+         "hunter2"},
+        {"rcon.password leak1",
+         {"Command: rcon.password ********", "Error: -console: rcon.password: function not found"}, "hunter2"},
+        {"toggle rcon.password leak2 leak3",
+         {"Command: toggle rcon.password ********",
+          "Error: toggle: rcon.password is a secret: set it with rcon.password = VALUE (usage: toggle NAME [V1 V2 ...])",
+          "Function: toggle rcon.password ********"},
+         "hunter2"},
+        {"alias pw \"rcon.password = leak4\"",
+         {"Command: alias pw \"rcon.password = ********\"",
+          "Error: alias: pw not defined: it sets the secret rcon.password, and aliases are saved in plain text "
+          "(type the assignment instead)",
+          "Function: alias pw \"rcon.password = ********\""},
+         "hunter2"},
+        {"alias pw rcon.password leak5",
+         {"Command: alias pw rcon.password ********",
+          "Error: alias: pw not defined: it sets the secret rcon.password, and aliases are saved in plain text "
+          "(type the assignment instead)",
+          "Function: alias pw rcon.password ********"},
+         "hunter2"},
+        {"bind F5 \"echo hi; rcon.password=leak6\"",
+         {"Command: bind F5 \"echo hi; rcon.password= ********\"", "Error: " + bindRefused,
+          "Function: bind F5 \"echo hi; rcon.password= ********\""},
+         "hunter2"},
+        {"alias ask \"rcon.password; reset rcon.password\"", // no value in it: kept
+         {"Command: alias ask \"rcon.password; reset rcon.password\"",
+          "Function: alias ask \"rcon.password; reset rcon.password\""},
+         "hunter2"},
+        {"ask", {"Command: ask", "Log: rcon.password = ********", "Log: rcon.password = ********",
+                 "Function: reset rcon.password", "Function: ask"}, ""},
+        {"rcon.password = leak7", {"Command: rcon.password = ********", "Log: rcon.password = ********"}, "leak7"},
+    };
+    for (const auto& c : cases) {
+        console.lines.clear();
+        Type(console, c.line);
+        EXPECT_EQ(Shown(console), c.shown) << c.line;
+        EXPECT_EQ(rig.remote.sPassword, c.password) << c.line;
+    }
+
+    // Tab completion shows the value as ********; entered, it changes nothing.
+    console.bIsOpen = true;
+    console.lineLeft = "rcon.password";
+    console.lineRight.clear();
+    console.KeyboardFunc(9);
+    EXPECT_EQ(console.lineLeft, "rcon.password = ********");
+    console.ExecuteCommandLine(true);
+    EXPECT_EQ(rig.remote.sPassword, "leak7");
+
+    // Sent by a client, the mask is refused the same way.
+    rig.Frame();
+    RconTestClient client(rig.remote.ListeningPort());
+    client.Send(Encode(1, kAuth, "leak7"));
+    rig.Await(client, 2);
+    client.Send(Encode(2, kExecCommand, "rcon.password = ********"));
+    EXPECT_EQ(rig.Await(client, 1), (std::vector<RconPacket>{{2, kResponseValue,
+        "Error: rcon.password: ******** is how a secret is shown, not a value; rcon.password keeps its value.\n"}}));
+    EXPECT_EQ(rig.remote.sPassword, "leak7");
+
+    Type(console, "alias; bindlist; script.record.stop; script.save rec.script; condump dump.txt");
+    console.HistorySave("");
+    console.AliasesSave(AliasesFileName(console));
+    for (const char* file : {".cvar_history", "rec.script", "dump.txt", ".console_aliases"}) {
+        const std::string text = ReadFile(file);
+        EXPECT_NE(text.find("rcon.password"), std::string::npos) << file;
+        EXPECT_EQ(text.find("leak"), std::string::npos) << file << ":\n" << text;
+    }
+    EXPECT_EQ(ReadFile(".console_binds").find("leak"), std::string::npos);
+    for (const ConsoleLine& line : console.lines)
+        EXPECT_EQ(line.text.find("leak"), std::string::npos) << line.text;
+}
+
+// An alias file written before aliases refused secrets is listed masked.
+TEST(RemoteConsoleSettings, AnOldAliasOfThePasswordIsListedMasked)
+{
+    RconRig rig;
+    DropConsole& console = rig.console;
+    WriteFile("old_aliases", "alias pw \"rcon.password = leak8\"\n");
+    console.AliasesLoad("old_aliases");
+    console.lines.clear();
+    Type(console, "alias pw; alias");
+    EXPECT_EQ(Shown(console), (std::vector<std::string>{"Command: alias pw; alias",
+        "Log: pw = \"rcon.password = ********\"", "Function: alias pw",
+        "Log: pw = \"rcon.password = ********\"", "Function: alias"}));
 }
