@@ -204,17 +204,8 @@ static void ReplayBuffer(const PreparedGeometry& geometry, GLenum mode)
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glEnableClientState(GL_VERTEX_ARRAY);
-    if (mode == GL_TRIANGLE_STRIP) {
-        // A call a strip (4,096 at 4097): llvmpipe kept memory for every
-        // frame of the strips drawn as one multi-draw with the whole terrain
-        // in view (0.6 GB after a minute at 4097, held on after the switch
-        // back to the quadtree) and drew them at half the speed.
-        for (size_t i = 0; i < geometry.first.size(); i++)
-            glDrawArrays(mode, geometry.first[i], geometry.count[i]);
-    } else {
-        glMultiDrawArrays(mode, geometry.first.data(), geometry.count.data(),
-                          (GLsizei)geometry.first.size());
-    }
+    glMultiDrawArrays(mode, geometry.first.data(), geometry.count.data(),
+                      (GLsizei)geometry.first.size());
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);

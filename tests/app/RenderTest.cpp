@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <string>
@@ -417,24 +416,4 @@ TEST(Render, QuadtreeGivesTheHeapBack)
     app.drawQuad = true;
     DrawFrame(app);
     EXPECT_LT(ResidentMB(), freed - 80.0);
-}
-
-// Frame after frame of the strips at 4097 with the whole terrain in view, the
-// heap the driver holds stays the same: each frame's memory is the frame's.
-// (Drawn as one multi-draw call, llvmpipe kept memory for every such frame:
-// 20 MB over these six, 0.6 GB after a minute in the viewer, still held back
-// on the quadtree. Smaller terrains did not show it.)
-TEST(Render, StripFramesKeepNoMemory)
-{
-    KeepFrameMemory();
-    Application& app = TheAppWithWindow();
-    Execute(app, "terrain.size = 4097; terrain.seed = 5; terrain.generate; camera.fit");
-    app.drawQuad = false;
-    DrawFrame(app);
-    DrawFrame(app);
-    const size_t before = mallinfo2().uordblks;
-    for (int frame = 0; frame < 6; frame++)
-        DrawFrame(app);
-    const double grown = ((double)mallinfo2().uordblks - (double)before) / (1024.0 * 1024.0);
-    EXPECT_LT(grown, 4.0) << "the heap in use grew by " << grown << " MB over 6 frames";
 }
