@@ -270,15 +270,20 @@ static float ClampVerticalScale(float scale)
 
 // The heights at a new scale, the camera kept as high above the ground
 // under it as it was, so that it neither ends up inside the hills nor
-// drifts off above them.
+// drifts off above them. Where no data is below (off an irregular survey's
+// outline, or where camera.fit puts it), its height scales with the heights,
+// which keeps it where it was against the whole terrain.
 static bool Rescale(Application& app, float scale)
 {
     float before = 0.0f, after = 0.0f;
     const bool over = app.GroundUnderCamera(before);
+    const float factor = scale / app.importedScale;
     if (!RescaleHeights(app.terrain, app.importedScale, scale))
         return false;
     if (over && app.GroundUnderCamera(after))
         app.camera.y += after - before;
+    else if (!over)
+        app.camera.y *= factor;
     return true;
 }
 

@@ -453,7 +453,7 @@ TEST(TerrainImport, VerticalScaleKeepsTheCameraAboveTheGround)
         {"3", 0.0f, -200.0f, 7.0f, true},
         {"100", 100.0f, -150.0f, 7.0f, true},
         {"0.25", -250.0f, -250.0f, 40.0f, true},
-        {"1", 0.0f, 250.0f, 7.0f, false}, // rows past the data's 25
+        {"1", 0.0f, 250.0f, 7.0f, false}, // rows past the data's 25: 0.25 to 1 lifts it 4 times
     };
     Application& app = TheApp();
     WriteFile("grid.asc", AscGrid(40, 25));
@@ -471,7 +471,7 @@ TEST(TerrainImport, VerticalScaleKeepsTheCameraAboveTheGround)
             ASSERT_TRUE(app.GroundUnderCamera(ground));
             EXPECT_NEAR(app.camera.y - ground, r.above, 1e-3f) << r.value;
         } else {
-            EXPECT_EQ(app.camera.y, 3.0f) << r.value;
+            EXPECT_FLOAT_EQ(app.camera.y, 12.0f) << "no ground below: the height scales with the heights";
         }
     }
     Execute(app, "terrain.seed = 5; terrain.generate");
