@@ -12,7 +12,8 @@
 // arrays, no display lists, no polygon mode for the outlines (lines from
 // index lists), no base-vertex draws (the chunks' strips are offset on the
 // CPU into one index list per frame, made again only when the selection
-// changed), 32-bit indices, primitive restart at the largest index.
+// changed), 32-bit indices, primitive restart at the largest index (always
+// on in WebGL 2, a switch in ES 3.0, an index to set on the desktop).
 #define GL_GLEXT_PROTOTYPES
 #include "app/SceneShader.h"
 
@@ -310,12 +311,21 @@ void BeginSceneShader(SceneShader& shader, const SceneView& view)
             glPrimitiveRestartIndex(kRestart);
         }
     }
+#ifndef __EMSCRIPTEN__ // WebGL 2 restarts at the largest index always, and refuses the switch
+    else {
+        glEnable(GL_PRIMITIVE_RESTART_FIXED_INDEX);
+    }
+#endif
 }
 
 void EndSceneShader(SceneShader& shader)
 {
     if (!shader.es && shader.restart)
         glDisable(GL_PRIMITIVE_RESTART);
+#ifndef __EMSCRIPTEN__
+    if (shader.es)
+        glDisable(GL_PRIMITIVE_RESTART_FIXED_INDEX);
+#endif
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glUseProgram(0);
