@@ -124,52 +124,50 @@ const char* SceneGLSLVersion()
 // back into terrain coordinates once a frame (uLight). Unlit: uAmbient 1 and
 // no light, the colour itself, with no branch.
 //
-// FOG (defined in the line after the version line, in both shaders): 1
-// mixes towards the fog colour linearly from the range's start to its end
-// (uFogRange: start and 1 / (end - start)) in eye depth, |z| in eye
-// coordinates (uEyeZ: the model-view's third row), as GL_LINEAR fog does. A
-// constant, one program each: a software renderer runs both sides of a
-// branch on a uniform.
+// FOG (defined in the line after the version line): 1 mixes towards the
+// fog colour linearly from the range's start to its end (uFogRange: start
+// and 1 / (end - start)) in eye depth, |z| in eye coordinates (uEyeZ: the
+// model-view's third row), as GL_LINEAR fog does. The fog is applied per
+// vertex (what GL_FOG_HINT GL_FASTEST allows): per pixel it cost a software
+// renderer a tenth of the frame, and the terrain's triangles are small
+// enough that the two differ by a level at most. A constant, one program
+// each: a software renderer runs both sides of a branch on a uniform.
 //
 // The colour's source is the vertex colour; another source (an image laid
 // over the terrain, sampled at position.xz * scale + offset) would pass its
-// coordinates and the light factor on instead and take the product in the
-// fragment shader.
+// coordinates, the light factor and the fog factor on instead and take the
+// product in the fragment shader.
 static const char kVertexShader[] =
     "uniform mat4 uModelViewProjection;\n"
     "uniform vec3 uLight;\n"
     "uniform float uAmbient;\n"
     "uniform vec4 uEyeZ;\n"
+    "uniform vec2 uFogRange;\n"
+    "uniform vec3 uFogColour;\n"
     "const int kFog = FOG;\n"
     "in vec3 aPosition;\n"
     "in vec3 aNormal;\n"
     "in vec3 aColour;\n"
     "out vec3 vColour;\n"
-    "out float vEyeDepth;\n"
     "void main()\n"
     "{\n"
     "    vec4 position = vec4(aPosition, 1.0);\n"
-    "    vColour = min(aColour * (uAmbient + max(dot(aNormal, uLight), 0.0)), 1.0);\n"
-    "    vEyeDepth = kFog == 1 ? abs(dot(uEyeZ, position)) : 0.0;\n"
+    "    vec3 colour = min(aColour * (uAmbient + max(dot(aNormal, uLight), 0.0)), 1.0);\n"
+    "    if (kFog == 1) {\n"
+    "        float depth = abs(dot(uEyeZ, position));\n"
+    "        colour = mix(uFogColour, colour, clamp(1.0 - (depth - uFogRange.x) * uFogRange.y, 0.0, 1.0));\n"
+    "    }\n"
+    "    vColour = colour;\n"
     "    gl_Position = uModelViewProjection * position;\n"
     "}\n";
 
 static const char kFragmentShader[] =
     "precision highp float;\n"
-    "uniform vec2 uFogRange;\n"
-    "uniform vec3 uFogColour;\n"
-    "const int kFog = FOG;\n"
     "in vec3 vColour;\n"
-    "in float vEyeDepth;\n"
     "out vec4 outColour;\n"
     "void main()\n"
     "{\n"
-    "    vec3 colour = vColour;\n"
-    "    if (kFog == 1) {\n"
-    "        float f = clamp(1.0 - (vEyeDepth - uFogRange.x) * uFogRange.y, 0.0, 1.0);\n"
-    "        colour = mix(uFogColour, colour, f);\n"
-    "    }\n"
-    "    outColour = vec4(colour, 1.0);\n"
+    "    outColour = vec4(vColour, 1.0);\n"
     "}\n";
 
 enum Attribute { kPosition = 0, kNormal = 1, kColour = 2 };
@@ -199,7 +197,7 @@ static bool LinkProgram(SceneProgram& p, bool es, int fog)
     char fogLine[32];
     snprintf(fogLine, sizeof(fogLine), "#define FOG %d\n", fog);
     const GLuint vertex = CompileShader(GL_VERTEX_SHADER, versionLine, fogLine, kVertexShader);
-    const GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, versionLine, fogLine, kFragmentShader);
+    const GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, versionLine, "", kFragmentShader);
     GLuint program = 0;
     if (vertex && fragment) {
         program = glCreateProgram();
