@@ -28,13 +28,15 @@
 # viewer's figures are held against it (aim: the viewer within 1.15 x).
 #
 # Then the two renderers, in one more viewer run: each scenario drawn with
-# renderer = fixed, then with renderer = shader: the bench terrain at 513
-# (quadtree, strips, lod from the start view, the quadtree with fog = 300),
+# renderer = fixed, shader, shader, fixed (the ratios from the means of
+# each renderer's two windows): the bench terrain at 513
+# (quadtree, strips, lod from the start view; the quadtree with fog = 300
+# against fog = 0 with each renderer, in the same order),
 # at 4097 (quadtree, lod, strips), and the resident memory after each
 # renderer's quadtree frames at 4097. Aims: the shader frame within 1.0 x
 # the fixed one in every scenario, fog on / off with shaders within 1.03,
 # the memory after the shader frames within the fixed frames' + 8 MB. About
-# 3 minutes more (the strips at 4097 take seconds to prepare and more than a
+# 5 minutes more (the strips at 4097 take seconds to prepare and more than a
 # second a frame).
 #
 #   bash bench/frames.sh path/to/terrainview [seconds-per-scenario] renderers
@@ -122,17 +124,24 @@ figures() {
 fig() { awk -v n="$1" -v c="$2" '$1 == n { print $c }' "$WORK/figures"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
-# both NAME: the scenario's frames with renderer = fixed, then with
-# renderer = shader, windows fixed-NAME and shader-NAME; the viewer's
-# resident memory (kB) after each in rss-fixed-NAME and rss-shader-NAME.
-both() {
-    local r
-    for r in fixed shader; do
-        console "renderer = $r"
-        window "$r-$1"
-        awk '/^VmRSS/ {print $2}' "/proc/$APP_PID/status" >"$WORK/rss-$r-$1"
-    done
+# abba NAME A "COMMANDS A" B "COMMANDS B": the scenario's frames after A's
+# commands, then B's, B's again, A's again (so that a load rising or
+# falling meets both alike): windows A-NAME, B-NAME, B-NAME-2, A-NAME-2. The
+# viewer's resident memory (kB) after the first two in rss-A-NAME, rss-B-NAME.
+abba() {
+    console "$3"
+    window "$2-$1"
+    awk '/^VmRSS/ {print $2}' "/proc/$APP_PID/status" >"$WORK/rss-$2-$1"
+    console "$5"
+    window "$4-$1"
+    awk '/^VmRSS/ {print $2}' "/proc/$APP_PID/status" >"$WORK/rss-$4-$1"
+    window "$4-$1-2"
+    console "$3"
+    window "$2-$1-2"
 }
+both() { abba "$1" fixed "renderer = fixed" shader "renderer = shader"; }
+# pair RENDERER NAME: the mean of its two windows' medians.
+pair() { echo "$(fig "$1-$2" 3) $(fig "$1-$2-2" 3)" | awk '{ print ($1 + $2) / 2 }'; }
 
 # One viewer run through the renderers' scenarios, the two renderers one
 # after the other in each, so that both meet the same load.
@@ -149,10 +158,8 @@ renderers() {
     console "terrain.size = 513; terrain.generate; terrain.pixelError = 1"
     wait_drawing
     both quadtree-513
-    console "fog = 300"
-    window shader-fog-513
-    console "renderer = fixed"
-    window fixed-fog-513
+    abba 513 shader-nofog "renderer = shader; fog = 0" shader-fog "fog = 300"
+    abba 513 fixed-nofog "renderer = fixed; fog = 0" fixed-fog "fog = 300"
     console "fog = 0; terrain.drawQuad = 0"
     both strips-513
     console "terrain.drawQuad = 1; terrain.lod = 1"
@@ -176,10 +183,10 @@ renderers() {
     awk '{ printf "%-20s %4d frames  median %7.1f  slowest %7.1f\n", $1, $2, $3, $4 }' "$WORK/figures"
     echo "== aims (ratios of this run)"
     for s in quadtree-513 strips-513 lod-513 quadtree-4097 strips-4097 lod-4097; do
-        printf "shader / fixed, %-14s        %s  (aim <= 1.0)\n" "$s" "$(ratio "$(fig "shader-$s" 3)" "$(fig "fixed-$s" 3)")"
+        printf "shader / fixed, %-14s        %s  (aim <= 1.0)\n" "$s" "$(ratio "$(pair shader "$s")" "$(pair fixed "$s")")"
     done
-    echo "shader, fog 300 / no fog, 513 quadtree   $(ratio "$(fig shader-fog-513 3)" "$(fig shader-quadtree-513 3)")  (aim <= 1.03)"
-    echo "fixed, fog 300 / no fog, 513 quadtree    $(ratio "$(fig fixed-fog-513 3)" "$(fig fixed-quadtree-513 3)")"
+    echo "shader, fog 300 / no fog, 513 quadtree   $(ratio "$(pair shader-fog 513)" "$(pair shader-nofog 513)")  (aim <= 1.03)"
+    echo "fixed, fog 300 / no fog, 513 quadtree    $(ratio "$(pair fixed-fog 513)" "$(pair fixed-nofog 513)")"
     local fixed shader
     fixed=$(cat "$WORK/rss-fixed-quadtree-4097")
     shader=$(cat "$WORK/rss-shader-quadtree-4097")
