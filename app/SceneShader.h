@@ -1,8 +1,8 @@
 // The scene drawn without the fixed-function pipeline: the terrain (quadtree
 // fans, strips or level-of-detail chunks), its wireframe, the normals overlay
 // and the sky through one GLSL program, a vertex array object and buffers,
-// using only what OpenGL 3.1+ (core or compatibility), OpenGL ES 3.0 and
-// WebGL 2 accept. The vertex buffers are the ones the fixed-function drawing
+// using only what OpenGL ES 3.0 and WebGL 2 accept (desktop contexts, core
+// or compatibility, also draw with glMultiDraw*). The vertex buffers are the ones the fixed-function drawing
 // replays (MeshVertex, prepared once per change of the terrain); only index
 // lists are derived from them here. The picture is the fixed pipeline's:
 // light 0 as the viewer sets it up, with colour material, per vertex; linear

@@ -172,8 +172,8 @@ renderers() {
     both lod-4097
     console "terrain.lod = 0; terrain.drawQuad = 0"
     wait_drawing
-    sleep 5 # the strips prepared
-    both strips-4097
+    # More than a second a frame: windows three times as long.
+    SECONDS_EACH=$((SECONDS_EACH * 3)) both strips-4097
     kill -TERM "$APP_PID"
     wait_exit 60
     [ -s "$LOG" ] || fail "the swap timer wrote no log"
