@@ -10,6 +10,11 @@
 // trim per frame, 10,000 page faults a second, a quarter of the viewer's
 // time). Fixed thresholds keep those pages in the heap, reused frame after
 // frame, for about 10 MB more resident memory.
+//
+// GiveBackFreedMemory: the price of those thresholds is that memory freed
+// below the trim threshold stays with the process. After the strips at 4097
+// are drawn and given back, about 40 MB of the heap the driver used while it
+// drew them stays resident; handed back once there, at the switch.
 #include "app/Application.h"
 
 #include <malloc.h>
@@ -18,4 +23,9 @@ void KeepFrameMemory()
 {
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
+}
+
+void GiveBackFreedMemory()
+{
+    malloc_trim(0);
 }

@@ -61,12 +61,23 @@ bool PolyCountCommand(std::vector<std::string>*)
     return true;
 }
 
+// New heights in place get marks of their own, as a terrain of a new size
+// does: a mesh adapted to other heights is a wrong picture of these.
+static void ActivateAfresh(Terrain& terrain)
+{
+    for (TerrainVertex& v : terrain.grid)
+        v.active = false;
+    terrain.Activate(0, 0, terrain.size - 1);
+    terrain.countsTaken = false; // a new field for the quadtree's first-frame counts
+    terrain.quadPolyCount = 0;
+}
+
 // Regenerates from the three generation variables, with the seed in
 // terrain.seed or (when it is 0) one from the clock, at terrain.size samples
 // per side, and puts the camera back above the centre. At an unchanged size
-// the activation marks stay as they are; a terrain of a new size is built
-// aside with its own marks and taken in whole. A field whose heights are not
-// all finite is refused and changes nothing.
+// the heights are made in place and the marks made again; a terrain of a new
+// size is built aside with its own marks and taken in whole. A field whose
+// heights are not all finite is refused and changes nothing.
 bool GenerateCommand(std::vector<std::string>*)
 {
     ConsoleReady(); // only reports: generating needs no console
@@ -79,6 +90,8 @@ bool GenerateCommand(std::vector<std::string>*)
     bool generated;
     if (size == app->terrain.size) {
         generated = app->terrain.GenerateFromSeed(seed, app->baseHeight, app->randScale, app->scaleDiv);
+        if (generated)
+            ActivateAfresh(app->terrain);
     } else {
         if (!MemoryAllows(TerrainBytes(size))) {
             if (CurrentConsole)
@@ -102,6 +115,8 @@ bool GenerateCommand(std::vector<std::string>*)
         return false;
     }
     app->importedFile.clear();
+    app->importedSources.clear();
+    AfterImport(*app); // a generated terrain has no georeference: the drape goes
     app->PlaceCameraAboveCentre();
     return true;
 }

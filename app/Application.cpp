@@ -62,6 +62,8 @@ Application::Application(bool terrainLater)
     RegisterViewNames(*this);
     RegisterInputCommands(console);
     RegisterLookNames(*this);
+    remote.reset(new RemoteConsole(console));
+    RegisterDrapeNames(*this);
     RegisterRendererName(*this);
     if (!terrainLater)
         MakeFirstTerrain();
@@ -74,12 +76,17 @@ void Application::MakeFirstTerrain()
     PlaceCameraAboveCentre();
 }
 
+// The terrain is drawn kTerrainDrawOffset (256.5) off, so x = z = 0 lies
+// between samples, not on the centre one: the height is taken where the
+// camera is.
 void Application::PlaceCameraAboveCentre()
 {
     const int centre = terrain.size / 2;
     camera.x = 0.0f;
     camera.z = 0.0f;
-    camera.y = terrain.At(centre, centre).height + 10.0f;
+    float ground = terrain.At(centre, centre).height;
+    GroundUnderCamera(ground); // keeps the centre sample's where no data is below
+    camera.y = ground + 10.0f;
 }
 
 // Without a display SDL falls back to a video driver that draws nowhere, and
@@ -148,6 +155,7 @@ void Application::RunFrame()
     SDL_Event event;
     while (SDL_PollEvent(&event))
         HandleEvent(event);
+    remote->Poll(); // remote commands run here, between frames
     UpdateMovement();
     RenderFrame();
 }

@@ -24,6 +24,7 @@
 #include "app/SceneShader.h"
 #include "app/SkyDome.h"
 #include "console/DropConsole.h"
+#include "console/RemoteConsole.h"
 #include "terrain/ChunkLod.h"
 #include "terrain/ChunkTreeBuilder.h"
 #include "terrain/Palette.h"
@@ -31,6 +32,7 @@
 
 #include <GL/gl.h>
 #include <SDL.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,8 +77,15 @@ struct LodMesh {
     std::vector<GLsizei> counts;     // per drawn chunk: indexCount
     std::vector<const void*> offsets; // per drawn chunk: 0 (the shared strip)
     std::vector<GLint> baseVertex;   // per drawn chunk: its slot's first vertex
+    // Where an irregular survey's outline passes (Terrain::outside), each
+    // slot has a strip of its own after the shared one in the index buffer:
+    // ownStrips slots of indexCount indices, slotIndices used of each.
+    int ownStrips = 0;
+    std::vector<GLsizei> slotIndices;
+    std::vector<unsigned short> stripScratch; // one chunk's own strip while it is built
     bool prepared = false;
-    unsigned int revision = 0;       // Terrain::revision the tree was built from
+    unsigned int heightsRevision = 0;    // Terrain::heightsRevision the tree was built from
+    unsigned int appearanceRevision = 0; // Terrain::appearanceRevision the cached chunks were built with
     int cacheSlots = 4096;           // chunks kept at most
     double buildBudgetMs = 2.0;      // building time a frame may spend
     int triangles = 0, vertices = 0; // drawn by the last frame
@@ -84,9 +93,25 @@ struct LodMesh {
     bool waiting = false;            // the last frame drew the quadtree: no tree yet
 };
 
+// The image terrain.drape put over the terrain, as every renderer reads it.
+struct DrapeTexture {
+    GLuint texture = 0;         // RGBA, mip-mapped; 0: nothing draped
+    int width = 0, height = 0;  // texels
+    // Texture coordinates from the terrain's units, object-linear:
+    // s = sPlane . (x, y, z, 1), t = tPlane . (x, y, z, 1).
+    float sPlane[4] = {0, 0, 0, 0}, tPlane[4] = {0, 0, 0, 0};
+    // The texels the image does not cover hold the palette's colour of
+    // their nearest sample (RefillDrape writes them after every change of
+    // the palette or the heights): one bit a texel says which.
+    double texelsPerSample = 1.0;
+    std::vector<bool> texelCovered;
+    long long coveredSamples = 0; // of the data's samples
+    std::string file;
+};
+
 // The colours last prepared on the terrain: current while all three match.
 struct PreparedColors {
-    unsigned int revision = 0;      // Terrain::revision after they were made
+    unsigned int heightsRevision = 0; // Terrain::heightsRevision they were made for
     int mode = 0;                   // terrain.colors they were made for
     unsigned int paletteSerial = 0; // Application::paletteSerial they were made with
 };
@@ -139,6 +164,7 @@ public:
     int* terrainSize; // "terrain.size", registered after every name above
     float* verticalScale; // "terrain.verticalScale"
     std::string importedFile; // the file the terrain came from; "" when generated
+    std::vector<std::string> importedSources; // the files it was read from (a mosaic's, in order)
     float importedScale;      // the terrain.verticalScale its heights are at, when imported
     int* lodMode;     // "terrain.lod", registered after every other name
     float* pixelError; // "terrain.pixelError"
@@ -156,6 +182,21 @@ public:
     std::string paletteFile;
     unsigned int paletteSerial; // counts every change of palette
     PreparedColors preparedColors;
+    // The console over the network (rcon.*): made last, so its names follow
+    // every other; served once a frame by RunFrame.
+    std::unique_ptr<RemoteConsole> remote;
+    DrapeTexture drape; // terrain.drape's image
+    // terrain.info's figures for the terrain at `revision` drawn by the
+    // quadtree or not: its height range is a pass over every sample and its
+    // triangle count a walk of the quadtree (2-4 ms at 513 together), paid
+    // once per change of the terrain, not at every request.
+    struct InfoFigures {
+        bool valid = false;
+        unsigned int revision = 0;
+        bool quadtree = false;
+        float low = 0.0f, high = 0.0f;
+        int polys = 0;
+    } info;
     std::string* renderer;        // "renderer", registered after every name above
     SceneRenderer rendererChoice; // what it says, set as it changes
     SceneShader sceneShader;      // the shader path's objects in the current context
@@ -222,15 +263,24 @@ public:
     // Fog for the terrain's drawing when fog is on; EndFog turns it off again.
     void BeginFog();
     void EndFog();
+    // The drape's texture for the terrain's drawing under terrain.colors 3
+    // (false: nothing to drape, nothing set); EndDrape turns it off again.
+    bool BeginDrape();
+    void EndDrape();
+    // The drape's uncovered texels from the terrain's tint, prepared for
+    // terrain.colors 3 (RefreshColors calls it after preparing them).
+    void RefillDrape();
     // What camera.where says, for the console and hud.position; allocates nothing.
     void FormatWhere(char* out, size_t size) const;
+    // The terrain's height under the camera (GroundHeight); false where no data is below.
+    bool GroundUnderCamera(float& height) const;
     // The whole data in view from the south, looking down about 30 degrees,
     // above every height.
     void FitCamera();
     // Saves the frame drawn so far (before the swap) under every name in
     // screenshotNames and empties it.
     void SaveScreenshots();
-    // Camera x = 0, z = 0, 10 units above the centre sample.
+    // Camera x = 0, z = 0, 10 units above the ground there.
     void PlaceCameraAboveCentre();
 };
 
@@ -238,6 +288,8 @@ public:
 // allocated: the renderer's per-frame memory stays in the process instead of
 // going back to the kernel every frame (Allocator.cpp).
 void KeepFrameMemory();
+// Hands the heap's free pages back to the system (after a large release).
+void GiveBackFreedMemory();
 
 // The application the commands act on: the first one constructed.
 extern Application* CurrentApplication;
@@ -270,12 +322,26 @@ void RegisterTerrainImportNames();
 // (and the terrain unchanged) when a height would not be a finite number.
 bool RescaleHeights(Terrain& terrain, float from, float to);
 bool TerrainImportCommand(std::vector<std::string>* args);
+// "a.tif, b.tif, c.tif and 2 more": the first three names and how many more.
+std::string SourcesText(const std::vector<std::string>& sources);
+// What follows a successful import: the drape kept when it still covers the
+// terrain, or dropped (Drape.cpp).
+void AfterImport(Application& app);
 // Whether name ends with extension, in any case.
 bool HasExtension(const std::string& name, const char* extension);
 // Replaces path with contents through a temporary file beside it, so an
 // existing file is only ever replaced by a complete one and a failure leaves
 // nothing behind. On failure `reason` says why, for the user.
 bool SaveWholeFile(const std::string& path, const std::string& contents, std::string& reason);
+// terrain.export FILE.obj: the mesh one frame draws, written as it is made,
+// textured when texture is given; summary says what was written.
+bool ExportObj(const Application& app, const std::string& name, const struct ObjTexture* texture,
+               std::string& summary, std::string& reason);
+
+// The terrain's height under terrain point (x, z) in units (the camera's x and
+// z plus kTerrainDrawOffset), bilinear between the four samples around it;
+// false outside the data (Where.cpp).
+bool GroundHeight(const Terrain& terrain, float x, float z, float& height);
 
 // terrain.colors, terrain.palette, sky, fog, camera.where, hud.position,
 // camera.fit, in that order, after every other name (Look.cpp).
@@ -285,6 +351,12 @@ void RegisterRendererName(Application& app);
 bool TerrainPaletteCommand(std::vector<std::string>* args);
 bool CameraWhereCommand(std::vector<std::string>* args);
 bool CameraFitCommand(std::vector<std::string>* args);
+// terrain.drape, after every other name (Drape.cpp).
+void RegisterDrapeNames(Application& app);
+bool TerrainDrapeCommand(std::vector<std::string>* args);
+// terrain.export FILE.obj under terrain.colors 3: FILE.obj with texture
+// coordinates, FILE.mtl and FILE.png (the draped texture) beside it.
+bool ExportDrapedObj(Application& app, const std::string& name);
 
 // hud.fps (Hud.cpp). Adds a frame ending at `now` (seconds).
 void TickFrameClock(FrameClock& clock, double now);

@@ -76,10 +76,10 @@ void Application::HandleEvent(const SDL_Event& event)
     if (event.type == SDL_MOUSEMOTION &&
         (event.motion.x != kWindowWidth / 2 || event.motion.y != kWindowHeight / 2))
         pointerAway = true;
-    // The console's keys, and with the console closed the bound keys. A
-    // command that throws (memory refused after its check passed, say) is
-    // the line's failure, not the viewer's: it is reported and the viewer
-    // goes on, as after any other failed command.
+    // The console's keys, and with the console closed the bound keys. The
+    // console reports a command that throws itself; what is left to catch
+    // here is the adapter's own failure (memory refused while it edits the
+    // line, say): reported the same way, and the viewer goes on.
     try {
         if (ConsoleHandleSDLEvent(console, event))
             return;

@@ -7,10 +7,12 @@
 // until it is, its parent stands in, so a frame never waits for detail.
 //
 // The chunk tree (seconds at 4097) is built on a worker thread whenever the
-// terrain changed; until it arrives the frame draws the quadtree, and then
+// terrain's heights changed; until it arrives the frame draws the quadtree, and then
 // the root chunk, the rest on demand. Where the context lacks
 // glMultiDrawElementsBaseVertex the chunks are drawn one call each, the
 // vertex pointers moved to each one's slot: the same pixels, more calls.
+// Where an irregular survey's outline passes, each chunk is drawn with a
+// strip of its own that leaves out the cells outside the survey.
 // SelectLodChunks does the same choosing and building for the shader path
 // (SceneFrame.cpp), which draws the chunks itself.
 #define GL_GLEXT_PROTOTYPES
@@ -27,6 +29,12 @@ static double Seconds()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+// Where a slot's own strip starts in the index buffer, in bytes.
+static size_t OwnStripOffset(const LodMesh& lod, int slot)
+{
+    return (size_t)(1 + slot) * (size_t)lod.indexCount * sizeof(unsigned short);
+}
+
 static void UploadChunk(LodMesh& lod, const Terrain& terrain, int node, int slot)
 {
     BuildChunkMesh(terrain, lod.tree, node, lod.scratch.data());
@@ -34,21 +42,42 @@ static void UploadChunk(LodMesh& lod, const Terrain& terrain, int node, int slot
     glBindBuffer(GL_ARRAY_BUFFER, lod.vertexBuffer);
     glBufferSubData(GL_ARRAY_BUFFER, (GLintptr)slot * bytes, bytes, lod.scratch.data());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (lod.ownStrips == 0)
+        return;
+    ChunkIndicesInData(terrain, lod.tree, node, lod.stripScratch);
+    lod.slotIndices[(size_t)slot] = (GLsizei)lod.stripScratch.size();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, lod.indexBuffer);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, (GLintptr)OwnStripOffset(lod, slot),
+                    (GLsizeiptr)(lod.stripScratch.size() * sizeof(unsigned short)), lod.stripScratch.data());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+// The index buffer: the shared strip, and after it a strip for each slot
+// when the terrain has a survey's outline (about 2 MB at 4096 slots).
+static void PrepareIndices(LodMesh& lod, const Terrain& terrain)
+{
+    const int ownStrips = terrain.outside.empty() ? 0 : lod.cacheSlots;
+    if (lod.indexBuffer != 0 && lod.ownStrips == ownStrips)
+        return;
+    std::vector<unsigned short> indices;
+    ChunkIndices(indices);
+    lod.indexCount = (GLsizei)indices.size();
+    if (lod.indexBuffer == 0)
+        glGenBuffers(1, &lod.indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, lod.indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)((1 + (size_t)ownStrips) * indices.size() * sizeof(unsigned short)),
+                 nullptr, GL_STATIC_DRAW);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, (GLsizeiptr)(indices.size() * sizeof(unsigned short)), indices.data());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    lod.ownStrips = ownStrips;
+    lod.slotIndices.assign((size_t)ownStrips, 0);
+    lod.stripScratch.reserve(indices.size());
 }
 
 // Once the tree of this terrain has arrived: the buffers and the root chunk.
 static void PrepareLod(LodMesh& lod, const Terrain& terrain)
 {
-    if (lod.indexBuffer == 0) {
-        std::vector<unsigned short> indices;
-        ChunkIndices(indices);
-        glGenBuffers(1, &lod.indexBuffer);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, lod.indexBuffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(indices.size() * sizeof(unsigned short)),
-                     indices.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        lod.indexCount = (GLsizei)indices.size();
-    }
+    PrepareIndices(lod, terrain);
     if (lod.vertexBuffer == 0 || lod.bufferSlots != lod.cacheSlots) {
         if (lod.vertexBuffer == 0)
             glGenBuffers(1, &lod.vertexBuffer);
@@ -62,17 +91,33 @@ static void PrepareLod(LodMesh& lod, const Terrain& terrain)
     lod.cache.Reset((int)lod.tree.nodes.size(), lod.cacheSlots);
     UploadChunk(lod, terrain, 0, lod.cache.Acquire(0));
     lod.prepared = true;
-    lod.revision = terrain.revision;
+    lod.heightsRevision = terrain.heightsRevision;
+    lod.appearanceRevision = terrain.appearanceRevision;
+}
+
+// New colours on the same heights: the tree stands, and every chunk the
+// cache holds is built again in its slot, so the picture changes colour at
+// once and keeps its detail.
+static void RecolourChunks(LodMesh& lod, const Terrain& terrain)
+{
+    for (int slot = 0; slot < lod.cache.capacity; slot++)
+        if (lod.cache.slotNode[(size_t)slot] >= 0)
+            UploadChunk(lod, terrain, lod.cache.slotNode[(size_t)slot], slot);
+    lod.appearanceRevision = terrain.appearanceRevision;
 }
 
 // Whether the chunks of the terrain as it is now can be drawn: starts
-// building its tree when it changed, and takes the tree once built.
+// building its tree when its heights changed, and takes the tree once built.
+// Marks and colours leave the tree alone.
 static bool LodReady(LodMesh& lod, const Terrain& terrain)
 {
-    if (lod.prepared && lod.revision == terrain.revision)
+    if (lod.prepared && lod.heightsRevision == terrain.heightsRevision) {
+        if (lod.appearanceRevision != terrain.appearanceRevision)
+            RecolourChunks(lod, terrain);
         return true;
-    if (!lod.builder.Building(terrain.revision))
-        lod.builder.Start(terrain, terrain.revision);
+    }
+    if (!lod.builder.Building(terrain.heightsRevision))
+        lod.builder.Start(terrain, terrain.heightsRevision);
     if (!lod.builder.Take(lod.tree))
         return false;
     PrepareLod(lod, terrain);
@@ -95,9 +140,13 @@ static void DrawChunksBaseVertex(LodMesh& lod)
     lod.offsets.clear();
     lod.baseVertex.clear();
     for (int node : lod.selection.draw) {
-        lod.counts.push_back(lod.indexCount);
-        lod.offsets.push_back(nullptr);
-        lod.baseVertex.push_back(lod.cache.nodeSlot[(size_t)node] * kChunkVertices);
+        const int slot = lod.cache.nodeSlot[(size_t)node];
+        const GLsizei count = lod.ownStrips ? lod.slotIndices[(size_t)slot] : lod.indexCount;
+        if (count == 0)
+            continue; // wholly outside a survey (llvmpipe drew nothing of a list that began so)
+        lod.counts.push_back(count);
+        lod.offsets.push_back(lod.ownStrips ? (const void*)OwnStripOffset(lod, slot) : nullptr);
+        lod.baseVertex.push_back(slot * kChunkVertices);
     }
     SetVertexPointers(0);
     glMultiDrawElementsBaseVertex(GL_TRIANGLE_STRIP, lod.counts.data(), GL_UNSIGNED_SHORT,
@@ -109,8 +158,13 @@ static void DrawChunksOneByOne(const LodMesh& lod)
 {
     const size_t slotBytes = (size_t)kChunkVertices * sizeof(MeshVertex);
     for (int node : lod.selection.draw) {
-        SetVertexPointers((size_t)lod.cache.nodeSlot[(size_t)node] * slotBytes);
-        glDrawElements(GL_TRIANGLE_STRIP, lod.indexCount, GL_UNSIGNED_SHORT, nullptr);
+        const int slot = lod.cache.nodeSlot[(size_t)node];
+        SetVertexPointers((size_t)slot * slotBytes);
+        if (lod.ownStrips)
+            glDrawElements(GL_TRIANGLE_STRIP, lod.slotIndices[(size_t)slot], GL_UNSIGNED_SHORT,
+                           (const void*)OwnStripOffset(lod, slot));
+        else
+            glDrawElements(GL_TRIANGLE_STRIP, lod.indexCount, GL_UNSIGNED_SHORT, nullptr);
     }
 }
 
@@ -136,6 +190,10 @@ static void BuildWanted(LodMesh& lod, const Terrain& terrain)
 void Application::DrawLodTerrain()
 {
     lod.waiting = !LodReady(lod, terrain);
+    if (lod.waiting && lod.builder.TakeFailure())
+        console.PrintError("Error: the chunk tree of the %d x %d terrain could not be built "
+                           "(memory or a thread refused); the quadtree is drawn.",
+                           terrain.size, terrain.size);
     if (lod.waiting) {
         // The tree is still being built: the quadtree stands in. The view
         // wants the root chunk, which comes with the tree.

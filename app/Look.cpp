@@ -15,10 +15,27 @@
 using ConsoleVars::CommandFunction;
 using ConsoleVars::RegisterCVar;
 
+// The last good terrain.colors, put back when 3 is asked for with nothing draped.
+static int lastColors = 0;
+
+static void ColorsChanged(const int& mode)
+{
+    Application* app = CurrentApplication;
+    if (mode != 3 || (app && app->drape.texture != 0)) {
+        lastColors = mode;
+        return;
+    }
+    if (app && app->colorMode)
+        *app->colorMode = lastColors;
+    if (CurrentConsole)
+        CurrentConsole->PrintError("Error: terrain.colors 3 needs an image draped first (terrain.drape FILE).");
+}
+
 void RegisterLookNames(Application& app)
 {
-    app.colorMode = &RegisterCVar<int>("terrain.colors", 0, 0, 2,
-        "0: colours from normals; 1: elevation palette (terrain.palette); 2: grey relief");
+    app.colorMode = &RegisterCVar<int>("terrain.colors", 0, 0, 3,
+        "0: colours from normals; 1: elevation palette (terrain.palette); 2: grey relief; "
+        "3: the draped image (terrain.drape)", ColorsChanged);
     RegisterCVar<CommandFunction>("terrain.palette", TerrainPaletteCommand,
         "terrain.palette FILE: elevation colours from a colour file (gdaldem color-relief format); "
         "alone: the built-in palette");
@@ -69,14 +86,16 @@ void Application::RefreshColors()
 {
     const int mode = colorMode ? *colorMode : 0;
     PreparedColors& p = preparedColors;
-    if (p.revision == terrain.revision && p.mode == mode && p.paletteSerial == paletteSerial)
+    if (p.heightsRevision == terrain.heightsRevision && p.mode == mode && p.paletteSerial == paletteSerial)
         return;
     p.mode = mode;
     p.paletteSerial = paletteSerial;
     // Normal colours are computed as drawn: nothing to prepare or to mark changed.
     if (mode != 0 || terrain.tint.mode != ColorMode::Normals)
         ComputeColors(terrain, (ColorMode)mode, palette.stops.empty() ? nullptr : &palette);
-    p.revision = terrain.revision;
+    if (mode == 3)
+        RefillDrape();
+    p.heightsRevision = terrain.heightsRevision;
 }
 
 // Drawn after the terrain at the far end of the depth range, so only the

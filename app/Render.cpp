@@ -3,7 +3,7 @@
 // LodRender.cpp) under the fog, the optional normals overlay, the sky, the OpenGL
 // error check, hud.fps and hud.position, the console on top,
 // screenshots asked for, and the buffer swap. Allocates nothing and
-// looks nothing up (unless a screenshot is saved or strips are refused).
+// looks nothing up (unless a screenshot is saved or a buffer is refused).
 //
 // The terrain is prepared once per change of the terrain and replayed: under
 // a software renderer the immediate calls cost more than drawing the
@@ -19,6 +19,7 @@
 #include <GL/glext.h>
 #include <GL/glu.h>
 #include <chrono>
+#include <climits>
 #include <cstddef>
 #include <cstdio>
 #include <vector>
@@ -31,19 +32,42 @@ static void SendSample(const Terrain& terrain, int column, int row)
     glVertex3f(v.x, v.y, v.z);
 }
 
+// The strip of rows r and r + 1 as run(first, last) over its columns: the
+// whole row, or where an irregular survey's outline passes, each run of
+// cells with every corner in the data.
+template <typename RunFn>
+static void StripRuns(const Terrain& terrain, int r, RunFn run)
+{
+    const int n = terrain.size;
+    if (terrain.outside.empty()) {
+        run(0, n - 1);
+        return;
+    }
+    for (int c = 0; c < n - 1; c++) {
+        if (!terrain.CellInData(c, r))
+            continue;
+        int last = c + 1;
+        while (last < n - 1 && terrain.CellInData(last, r))
+            last++;
+        run(c, last);
+        c = last - 1;
+    }
+}
+
 // One strip per row pair; counts 2 per column, as the polyCount command reports.
 static int DrawStrips(const Terrain& terrain)
 {
     int count = 0;
-    for (int r = 0; r < terrain.size - 1; r++) {
-        glBegin(GL_TRIANGLE_STRIP);
-        for (int c = 0; c < terrain.size; c++) {
-            SendSample(terrain, c, r);
-            SendSample(terrain, c, r + 1);
-            count += 2;
-        }
-        glEnd();
-    }
+    for (int r = 0; r < terrain.size - 1; r++)
+        StripRuns(terrain, r, [&](int first, int last) {
+            glBegin(GL_TRIANGLE_STRIP);
+            for (int c = first; c <= last; c++) {
+                SendSample(terrain, c, r);
+                SendSample(terrain, c, r + 1);
+                count += 2;
+            }
+            glEnd();
+        });
     return count;
 }
 
@@ -57,6 +81,8 @@ static void DrawNormals(const Terrain& terrain)
     glColor3f(0.0f, 0.0f, 0.0f);
     for (int r = 0; r < terrain.dataRows; r++) {
         for (int c = 0; c < terrain.dataColumns; c++) {
+            if (terrain.OutsideData(c, r))
+                continue;
             const TerrainVertex& v = terrain.At(r, c);
             const float x = c * terrain.spacing, z = r * terrain.spacing;
             glBegin(GL_LINES);
@@ -81,19 +107,24 @@ static void Prepared(PreparedGeometry& geometry, const Terrain& terrain)
 }
 
 // False when the driver could not store them: its GL_OUT_OF_MEMORY is taken
-// here, so that the frame's error check does not end the viewer for it.
+// here, so that the frame's error check does not end the viewer for it. The
+// stored size is asked with OpenGL 1.5's query, whose int cannot tell a
+// buffer over 2 GB from a failed one: such a buffer is not tried (the strips
+// at 4097 are 1.2 GB, the quadtree's fans less).
 static bool Upload(PreparedGeometry& geometry, const std::vector<MeshVertex>& vertices)
 {
+    const GLsizeiptr bytes = (GLsizeiptr)(vertices.size() * sizeof(MeshVertex));
+    if (bytes > (GLsizeiptr)INT_MAX)
+        return false;
     if (geometry.buffer == 0)
         glGenBuffers(1, &geometry.buffer);
-    const GLsizeiptr bytes = (GLsizeiptr)(vertices.size() * sizeof(MeshVertex));
     glBindBuffer(GL_ARRAY_BUFFER, geometry.buffer);
     glBufferData(GL_ARRAY_BUFFER, bytes, vertices.data(), GL_STATIC_DRAW);
-    GLint64 stored = 0;
-    glGetBufferParameteri64v(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &stored);
+    GLint stored = 0;
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &stored);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     geometry.vertices = (int)vertices.size();
-    if (stored == bytes)
+    if ((GLsizeiptr)stored == bytes)
         return true;
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -123,14 +154,16 @@ static bool PrepareStrips(PreparedGeometry& strips, const Terrain& terrain)
     MeshVertex* out = vertices.data();
     strips.first.clear();
     strips.count.clear();
-    for (int r = 0; r < n - 1; r++) {
-        strips.first.push_back((GLint)(out - vertices.data()));
-        strips.count.push_back(2 * n);
-        for (int c = 0; c < n; c++) {
-            *out++ = terrain.MeshVertexAt(c, r);
-            *out++ = terrain.MeshVertexAt(c, r + 1);
-        }
-    }
+    for (int r = 0; r < n - 1; r++)
+        StripRuns(terrain, r, [&](int first, int last) {
+            strips.first.push_back((GLint)(out - vertices.data()));
+            strips.count.push_back(2 * (last - first + 1));
+            for (int c = first; c <= last; c++) {
+                *out++ = terrain.MeshVertexAt(c, r);
+                *out++ = terrain.MeshVertexAt(c, r + 1);
+            }
+        });
+    vertices.resize((size_t)(out - vertices.data())); // fewer where a survey's outline passes
     if (!Upload(strips, vertices)) {
         Release(strips);
         return false;
@@ -141,19 +174,24 @@ static bool PrepareStrips(PreparedGeometry& strips, const Terrain& terrain)
 }
 
 // The fans DrawQuad sends. The counters move when they are drawn (each
-// replay), not here.
-static void PrepareQuadMesh(PreparedGeometry& mesh, const Terrain& terrain)
+// replay), not here. False when the driver refused their buffer: the mesh is
+// then prepared as empty, so that nothing is drawn and nothing tried again
+// until the terrain changes (a try a frame would copy the fans every frame).
+static bool PrepareQuadMesh(PreparedGeometry& mesh, const Terrain& terrain)
 {
     FanRecording fans;
     terrain.RecordQuad(0, 0, terrain.size - 1, fans);
-    if (!Upload(mesh, fans.vertices)) {
-        Release(mesh); // nothing drawn; tried again next frame
-        return;
+    const bool stored = Upload(mesh, fans.vertices);
+    if (stored) {
+        mesh.first.assign(fans.first.begin(), fans.first.end());
+        mesh.count.assign(fans.count.begin(), fans.count.end());
+        mesh.triangles = fans.triangles;
+    } else {
+        Release(mesh);
+        mesh.triangles = 0;
     }
-    mesh.first.assign(fans.first.begin(), fans.first.end());
-    mesh.count.assign(fans.count.begin(), fans.count.end());
-    mesh.triangles = fans.triangles;
     Prepared(mesh, terrain);
+    return stored;
 }
 
 static void ReplayBuffer(const PreparedGeometry& geometry, GLenum mode)
@@ -191,8 +229,10 @@ void Application::DrawTerrain()
     if (drawQuad) {
         // The strips' buffer (1.2 GB at 4097, and as much in the driver)
         // goes as soon as the quadtree is drawn again.
-        if (stripMesh.buffer != 0)
+        if (stripMesh.buffer != 0) {
             Release(stripMesh);
+            GiveBackFreedMemory();
+        }
         ReplayQuadMesh();
         terrain.CountQuadFrame(quadMesh.vertices, quadMesh.triangles);
     } else {
@@ -203,8 +243,9 @@ void Application::DrawTerrain()
 
 void Application::ReplayQuadMesh()
 {
-    if (IsStale(quadMesh, terrain))
-        PrepareQuadMesh(quadMesh, terrain);
+    if (IsStale(quadMesh, terrain) && !PrepareQuadMesh(quadMesh, terrain))
+        console.PrintError("Error: the driver could not store the %d x %d terrain's mesh; "
+                           "nothing is drawn until the terrain changes.", terrain.size, terrain.size);
     ReplayBuffer(quadMesh, GL_TRIANGLE_FAN);
 }
 
@@ -284,6 +325,7 @@ void Application::DrawFixedScene()
     glTranslatef(-kTerrainDrawOffset, 0.0f, -kTerrainDrawOffset);
 
     BeginFog();
+    const bool draped = BeginDrape();
     if (lodMode && *lodMode) {
         DrawLodTerrain();
     } else {
@@ -291,6 +333,8 @@ void Application::DrawFixedScene()
         if (drawQuad)
             terrain.countsTaken = true;
     }
+    if (draped)
+        EndDrape();
     if (drawNormals)
         DrawNormalsOverlay();
     EndFog();

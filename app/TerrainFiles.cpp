@@ -12,6 +12,7 @@
 #include "terrain/Export.h"
 #include "terrain/Import.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -51,44 +52,55 @@ static std::string FirstWord(std::vector<std::string>* args)
     return args && !args->empty() ? (*args)[0] : std::string();
 }
 
+std::string SourcesText(const std::vector<std::string>& sources)
+{
+    std::string text;
+    const size_t named = std::min<size_t>(sources.size(), 3);
+    for (size_t i = 0; i < named; i++)
+        text += (i > 0 ? ", " : "") + sources[i];
+    if (sources.size() > named)
+        text += " and " + std::to_string(sources.size() - named) + " more";
+    return text;
+}
+
 bool TerrainInfoCommand(std::vector<std::string>*)
 {
     Application* app = CurrentApplication;
     if (!ConsoleReady() || !app)
         return false;
     const Terrain& t = app->terrain;
-    const HeightRange range = HeightRangeOf(t);
-    const int polys = DrawnTriangleCount(t, app->drawQuad);
+    Application::InfoFigures& info = app->info;
+    if (!info.valid || info.revision != t.revision || info.quadtree != app->drawQuad) {
+        const HeightRange range = HeightRangeOf(t);
+        info.low = range.min;
+        info.high = range.max;
+        info.polys = DrawnTriangleCount(t, app->drawQuad);
+        info.revision = t.revision;
+        info.quadtree = app->drawQuad;
+        info.valid = true;
+    }
+    if (app->importedSources.size() > 1) {
+        CurrentConsole->Printf("Files: %s  Size: %d x %d  Heights: %.2f .. %.2f  Polys: %d",
+                               SourcesText(app->importedSources).c_str(), t.size, t.size, info.low, info.high,
+                               info.polys);
+        return true;
+    }
     if (!app->importedFile.empty()) {
         CurrentConsole->Printf("File: %s  Size: %d x %d  Heights: %.2f .. %.2f  Polys: %d",
-                               app->importedFile.c_str(), t.size, t.size, range.min, range.max, polys);
+                               app->importedFile.c_str(), t.size, t.size, info.low, info.high, info.polys);
         return true;
     }
     // As an int: the value terrain.seed takes to make this terrain again.
     CurrentConsole->Printf("Seed: %d  Size: %d x %d  Heights: %.2f .. %.2f  Polys: %d", (int)t.seed,
-                           t.size, t.size, range.min, range.max, polys);
+                           t.size, t.size, info.low, info.high, info.polys);
     return true;
 }
 
-// The file's contents by its extension; false (with the reason) for an
-// unknown one or a failed encoding.
-static bool ExportContents(const Application& app, const std::string& name, std::string& contents,
-                           std::string& summary, std::string& reason)
+// The heightmap's contents by the name's extension; false (with the reason)
+// for an unknown one or a failed encoding.
+static bool HeightmapContents(const Terrain& t, const std::string& name, std::string& contents,
+                              std::string& summary, std::string& reason)
 {
-    const Terrain& t = app.terrain;
-    char text[128];
-    if (!AllFinite(t)) {
-        reason = "the terrain has heights or normals that are not finite numbers";
-        return false;
-    }
-    if (HasExtension(name, ".obj")) {
-        const TerrainMesh mesh = DrawnMesh(t, app.drawQuad);
-        contents = MeshObj(t, mesh);
-        snprintf(text, sizeof(text), "%d vertices, %d triangles", (int)mesh.samples.size(),
-                 (int)mesh.triangles.size() / 3);
-        summary = text;
-        return true;
-    }
     if (HasExtension(name, ".png")) {
         if (!HeightmapPng(t, contents)) {
             reason = "the PNG encoder failed";
@@ -101,9 +113,57 @@ static bool ExportContents(const Application& app, const std::string& name, std:
         return false;
     }
     const HeightRange range = HeightRangeOf(t);
+    char text[128];
     snprintf(text, sizeof(text), "%d x %d, heights %.2f .. %.2f", t.size, t.size, range.min, range.max);
     summary = text;
     return true;
+}
+
+struct ObjWrite {
+    const Terrain& terrain;
+    const TerrainMesh& mesh;
+    const ObjTexture* texture;
+};
+
+static bool WriteObj(FILE* file, void* job)
+{
+    const ObjWrite& obj = *static_cast<const ObjWrite*>(job);
+    return WriteMeshObj(obj.terrain, obj.mesh, file, obj.texture);
+}
+
+// The mesh one frame draws, its text written as it is made: at 4097 the
+// strips' text is more than 2 GB, the mesh itself (checked first) 1 GB.
+bool ExportObj(const Application& app, const std::string& name, const ObjTexture* texture, std::string& summary,
+               std::string& reason)
+{
+    const Terrain& t = app.terrain;
+    if (!MemoryAllows(DrawnMeshBytes(t, app.drawQuad))) {
+        reason = "not enough memory for the mesh";
+        return false;
+    }
+    const TerrainMesh mesh = DrawnMesh(t, app.drawQuad);
+    ObjWrite job{t, mesh, texture};
+    if (!ConsoleVars::ReplaceFileWith(name, WriteObj, &job, reason))
+        return false;
+    char text[128];
+    snprintf(text, sizeof(text), "%d vertices, %d triangles", (int)mesh.samples.size(),
+             (int)mesh.triangles.size() / 3);
+    summary = text;
+    return true;
+}
+
+static bool ExportFile(const Application& app, const std::string& name, std::string& summary,
+                       std::string& reason)
+{
+    if (!AllFinite(app.terrain)) {
+        reason = "the terrain has heights or normals that are not finite numbers";
+        return false;
+    }
+    if (HasExtension(name, ".obj"))
+        return ExportObj(app, name, nullptr, summary, reason);
+    std::string contents;
+    return HeightmapContents(app.terrain, name, contents, summary, reason) &&
+           SaveWholeFile(name, contents, reason);
 }
 
 bool TerrainExportCommand(std::vector<std::string>* args)
@@ -117,9 +177,10 @@ bool TerrainExportCommand(std::vector<std::string>* args)
         return false;
     }
     app->RefreshColors(); // the mesh keeps the colours the next frame would draw
-    std::string contents, summary, reason;
-    if (!ExportContents(*app, name, contents, summary, reason) ||
-        !SaveWholeFile(name, contents, reason)) {
+    if (HasExtension(name, ".obj") && app->drape.texture != 0 && app->colorMode && *app->colorMode == 3)
+        return ExportDrapedObj(*app, name);
+    std::string summary, reason;
+    if (!ExportFile(*app, name, summary, reason)) {
         CurrentConsole->PrintError("Error: could not export \"%s\": %s.", name.c_str(), reason.c_str());
         return false;
     }
@@ -188,16 +249,53 @@ bool RescaleHeights(Terrain& terrain, float from, float to)
 // screen follows the scale at once when it was imported (its heights are
 // metres times the scale); a generated one has no metres and stays.
 static float lastVerticalScale = 1.0f;
+const float kMinVerticalScale = 0.01f, kMaxVerticalScale = 100.0f;
 
-static void VerticalScaleChanged(const float& scale)
+// A scale above 0 but outside the bounds is clamped with the registry's own
+// note. The bounds are kept here rather than by the registry, which would
+// clamp 0 and below too, where they are refused.
+static float ClampVerticalScale(float scale)
+{
+    if (scale >= kMinVerticalScale && scale <= kMaxVerticalScale)
+        return scale;
+    const float read = scale;
+    scale = scale < kMinVerticalScale ? kMinVerticalScale : kMaxVerticalScale;
+    using ConsoleVars::ToText;
+    if (ConsoleVars::NoteHandler)
+        ConsoleVars::NoteHandler("terrain.verticalScale is bounded to [" + ToText<float>(&kMinVerticalScale) + ", " +
+                                 ToText<float>(&kMaxVerticalScale) + "]: " + ToText<float>(&read) + " clamped to " +
+                                 ToText<float>(&scale));
+    return scale;
+}
+
+// The heights at a new scale, the camera kept as high above the ground
+// under it as it was, so that it neither ends up inside the hills nor
+// drifts off above them.
+static bool Rescale(Application& app, float scale)
+{
+    float before = 0.0f, after = 0.0f;
+    const bool over = app.GroundUnderCamera(before);
+    if (!RescaleHeights(app.terrain, app.importedScale, scale))
+        return false;
+    if (over && app.GroundUnderCamera(after))
+        app.camera.y += after - before;
+    return true;
+}
+
+static void VerticalScaleChanged(const float& typed)
 {
     Application* app = CurrentApplication;
     const char* refusal = nullptr;
-    if (!(scale > 0.0f))
+    float scale = typed;
+    if (!(scale > 0.0f)) {
         refusal = "terrain.verticalScale must be greater than 0";
-    else if (app && !app->importedFile.empty() && scale != app->importedScale &&
-             !RescaleHeights(app->terrain, app->importedScale, scale))
-        refusal = "terrain.verticalScale %g would make heights that are not finite numbers";
+    } else {
+        scale = ClampVerticalScale(scale);
+        if (app && app->verticalScale)
+            *app->verticalScale = scale;
+        if (app && !app->importedFile.empty() && scale != app->importedScale && !Rescale(*app, scale))
+            refusal = "terrain.verticalScale %g would make heights that are not finite numbers";
+    }
     if (!refusal) {
         lastVerticalScale = scale;
         if (app && !app->importedFile.empty())
@@ -228,6 +326,7 @@ void RegisterTerrainImportNames()
         "terrain.import", TerrainImportCommand,
         "Loads a terrain from an elevation file: GeoTIFF, SRTM .hgt or .hgt.zip, Esri .asc, PNG, .r16, ...");
     DropConsole::MarkFileCommand("terrain.import");
+    DropConsole::MarkFilesCommand("terrain.import"); // a mosaic's files, each in turn
     if (app) {
         app->terrainSize = &size;
         app->verticalScale = &scale;
@@ -241,21 +340,46 @@ static int SizeArgument(const std::string& word)
     return ConsoleVars::ReadInt(word, n) && IsGridSize(n) ? n : 0;
 }
 
-// terrain.import FILE [N]: read into a new terrain; the one on screen, its
+// The words of terrain.import as files, all but a last one that names no
+// file or folder: that one is N.
+static std::vector<std::string> ImportFiles(const std::vector<std::string>& args, std::string& sizeWord)
+{
+    std::vector<std::string> files = args;
+    sizeWord.clear();
+    struct stat st;
+    if (files.size() > 1 && stat(files.back().c_str(), &st) != 0) {
+        sizeWord = files.back();
+        files.pop_back();
+    }
+    return files;
+}
+
+// The name of the Error and report lines: the file, or the words a mosaic was named by.
+static std::string ImportName(const std::vector<std::string>& files)
+{
+    std::string name;
+    for (const std::string& file : files)
+        name += (name.empty() ? "" : " ") + file;
+    return name;
+}
+
+// terrain.import FILE... [N]: read into a new terrain; the one on screen, its
 // marks, the camera and every variable change only when all succeeded.
 bool TerrainImportCommand(std::vector<std::string>* args)
 {
     Application* app = CurrentApplication;
     if (!ConsoleReady() || !app)
         return false;
-    const std::string name = FirstWord(args);
-    if (name.empty()) {
+    if (FirstWord(args).empty()) {
         CurrentConsole->PrintError("Error: terrain.import needs a file name: terrain.import FILE [N].");
         return false;
     }
+    std::string sizeWord;
+    const std::vector<std::string> files = ImportFiles(*args, sizeWord);
+    const std::string name = ImportName(files);
     int n = 0;
-    if (args->size() > 1) {
-        n = SizeArgument((*args)[1]);
+    if (!sizeWord.empty()) {
+        n = SizeArgument(sizeWord);
         if (n == 0) {
             CurrentConsole->PrintError("Error: could not import \"%s\": N must be 129, 257, 513, 1025, 2049 or 4097.",
                                        name.c_str());
@@ -265,7 +389,7 @@ bool TerrainImportCommand(std::vector<std::string>* args)
     ImportReport report;
     std::string reason;
     std::unique_ptr<Terrain> next =
-        ImportTerrain(name, n, app->verticalScale ? *app->verticalScale : 1.0f, report, reason);
+        ImportTerrain(files, n, app->verticalScale ? *app->verticalScale : 1.0f, report, reason);
     if (!next) {
         CurrentConsole->PrintError("Error: could not import \"%s\": %s.", name.c_str(), reason.c_str());
         return false;
@@ -273,11 +397,21 @@ bool TerrainImportCommand(std::vector<std::string>* args)
     app->terrain.TakeTerrain(*next);
     next.reset(); // the old grid's memory back now
     app->importedFile = name;
+    app->importedSources = report.sources;
     app->importedScale = app->verticalScale ? *app->verticalScale : 1.0f;
     app->FitCamera(); // whatever the camera looked at before, the new data is in view
-    CurrentConsole->Printf("Imported \"%s\": %d x %d samples, heights %.2f .. %.2f%s, %lld voids filled; terrain %d x %d",
-                           name.c_str(), report.width, report.height, report.lowest, report.highest,
-                           report.georeferenced ? " m" : "", report.voidsFilled, app->terrain.size,
+    // A mosaic is named by its files: "a mosaic of 4 files (a.tif, b.tif, c.tif and 1 more)".
+    const std::string what = report.sources.size() > 1 ? "a mosaic of " + std::to_string(report.sources.size()) +
+                                                             " files (" + SourcesText(report.sources) + ")"
+                                                       : "\"" + name + "\"";
+    // The voids around an irregular survey are named only where there are some.
+    char outside[64] = "";
+    if (report.voidsOutside > 0)
+        snprintf(outside, sizeof(outside), ", %lld voids outside the data", report.voidsOutside);
+    CurrentConsole->Printf("Imported %s: %d x %d samples, heights %.2f .. %.2f%s, %lld voids filled%s; terrain %d x %d",
+                           what.c_str(), report.width, report.height, report.lowest, report.highest,
+                           report.georeferenced ? " m" : "", report.voidsFilled, outside, app->terrain.size,
                            app->terrain.size);
+    AfterImport(*app);
     return true;
 }

@@ -9,18 +9,26 @@
 #include <cstdio>
 
 // The terrain's height under terrain point (x, z) in units, bilinear between
-// the four samples around it; false outside the data.
-static bool GroundHeight(const Terrain& t, float x, float z, float& height)
+// the four samples around it; false outside the data (past its edges, or
+// where a corner of the cell lies outside an irregular survey).
+bool GroundHeight(const Terrain& t, float x, float z, float& height)
 {
     const float column = x / t.spacing, row = z / t.spacing;
     if (!(column >= 0.0f && row >= 0.0f && column <= t.dataColumns - 1 && row <= t.dataRows - 1))
         return false;
     const int c = std::min((int)column, t.size - 2), r = std::min((int)row, t.size - 2);
+    if (!t.CellInData(c, r))
+        return false;
     const float fx = column - c, fz = row - r;
     const float top = t.At(r, c).height * (1 - fx) + t.At(r, c + 1).height * fx;
     const float bottom = t.At(r + 1, c).height * (1 - fx) + t.At(r + 1, c + 1).height * fx;
     height = top * (1 - fz) + bottom * fz;
     return true;
+}
+
+bool Application::GroundUnderCamera(float& height) const
+{
+    return GroundHeight(terrain, camera.x + kTerrainDrawOffset, camera.z + kTerrainDrawOffset, height);
 }
 
 // "44.27050 N 71.30340 W, 1918.0 m above datum, 10.0 m above ground" for

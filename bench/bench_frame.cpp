@@ -31,6 +31,9 @@
 //   BM_LodViews/N          the three fixed views of the level-of-detail aims,
 //                          one frame each (an iteration is the three)
 //   BM_LodSelect/N         choosing the chunks alone (SelectChunks), start-up view
+//   BM_LodRecolour/N       BM_LodFrame with terrain.colors switched between 0
+//                          and 1 before every frame: the tree kept, every
+//                          cached chunk built again in the new colours
 //
 // All draw the same terrain (a fixed seed, activated over the whole grid)
 // from the start-up camera, with the viewer's allocator settings
@@ -484,6 +487,24 @@ static void BM_LodSelect(benchmark::State& state)
     *app->lodMode = 0;
 }
 
+static void BM_LodRecolour(benchmark::State& state)
+{
+    Application* app = LodApp(state);
+    if (!app)
+        return;
+    PlaceLodView(*app, 0);
+    SettleLod(*app);
+    for (auto _ : state) {
+        *app->colorMode = 1 - *app->colorMode;
+        app->RenderFrame();
+        glFinish();
+    }
+    state.counters["cachedChunks"] = app->lod.cache.Count();
+    state.counters["waiting"] = app->lod.waiting;
+    *app->colorMode = 0;
+    *app->lodMode = 0;
+}
+
 BENCHMARK(BM_QuadtreeFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RendererFrame)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuadtreeFloor)->Unit(benchmark::kMillisecond);
@@ -501,6 +522,7 @@ BENCHMARK(BM_ConsoleOpenFullUncached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LodFrame)->Arg(513)->Arg(4097)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LodViews)->Arg(513)->Arg(4097)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LodSelect)->Arg(513)->Arg(4097)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LodRecolour)->Arg(513)->Arg(4097)->Unit(benchmark::kMillisecond);
 // Last: they leave the look's names set.
 BENCHMARK(BM_LookFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(7)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_LookChanged)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(3);

@@ -11,9 +11,10 @@
 
 static const char* const kAliasUsage = "(usage: alias [NAME [\"COMMANDS\"]])";
 
+// Masked: an alias file of an older version may give a secret its value.
 static void PrintAlias(DropConsole& console, const std::string& name, const std::string& commands)
 {
-    console.AddLine(name + " = \"" + commands + "\"", Log, true);
+    console.AddLine(name + " = \"" + MaskSecrets(commands) + "\"", Log, true);
 }
 
 // A quote or '=' in the name would make it a name no line can call.
@@ -57,6 +58,13 @@ bool ConsoleAlias(std::vector<std::string>* args)
     }
     std::string commands = JoinArgs(words, 1);
     DropConsole::Trim(commands);
+    // The alias file is plain text, and a masked alias would set ********.
+    const std::string secret = SecretGiven(commands);
+    if (!secret.empty()) {
+        console->PrintError("alias: %s not defined: it sets the secret %s, and aliases are saved in "
+                            "plain text (type the assignment instead)", name.c_str(), secret.c_str());
+        return false;
+    }
     console->aliases[name] = Unquoted(commands);
     return true;
 }

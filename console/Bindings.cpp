@@ -158,12 +158,19 @@ static bool Bind(std::vector<std::string>* args)
         if (commands.empty())
             console->Printf("\"%s\" is not bound", name.c_str());
         else
-            console->Printf("\"%s\" = \"%s\"", name.c_str(), commands.c_str());
+            console->Printf("\"%s\" = \"%s\"", name.c_str(), MaskSecrets(commands).c_str());
         return true;
     }
     // The same quote rule as alias: one pair around all of COMMANDS comes off.
     std::string commands = JoinArgs(*args, 1);
     DropConsole::Trim(commands);
+    // The bindings file is plain text, and a masked binding would set ********.
+    const std::string secret = SecretGiven(commands);
+    if (!secret.empty()) {
+        console->PrintError("bind: %s not bound: it sets the secret %s, and bindings are saved in "
+                            "plain text (type the assignment instead)", (*args)[0].c_str(), secret.c_str());
+        return false;
+    }
     if (!BindFromText(*console, (*args)[0], Unquoted(commands)))
         return false;
     SaveBindings(*console);
@@ -238,7 +245,7 @@ static bool BindList(std::vector<std::string>*)
         return false;
     for (int key : BoundKeysByName(console->bindings))
         console->Printf("%s \"%s\"", BindKeyName(key).c_str(),
-                        console->bindings.commands[key].c_str());
+                        MaskSecrets(console->bindings.commands[key]).c_str());
     return true;
 }
 

@@ -48,6 +48,13 @@ bool ConsoleWait(std::vector<std::string>* args);
 std::string Unquoted(const std::string& text);
 const char* TypeWord(const ConsoleVars::CVar& record);
 bool NumberOrBool(const ConsoleVars::CVar& record);
+// The line with the values given to secret variables (CVar::secret)
+// replaced by ********, as the history, the echo and the logs keep it:
+// whatever follows a secret's name in a command, also inside quotes
+// ("rcon.password = x", "toggle rcon.password a b", alias "rcon.password = x").
+std::string MaskSecrets(const std::string& line);
+// The name of the first secret the line gives a value to; empty for none.
+std::string SecretGiven(const std::string& line);
 // The arguments as typed: joined again at the blanks they were split at.
 std::string JoinArgs(const std::vector<std::string>& args, size_t first);
 

@@ -9,6 +9,8 @@
 //   HoldRunningSequence               the wait command's request
 //   RunQuietly                        a key's commands: no history, no echo
 //   WaitingLine                       where a script queues its lines behind a wait
+//   OutputSink, RunCaptured           a remote request's commands: their lines
+//                                     go also to the sink, under a ticket
 #pragma once
 
 #include <deque>
@@ -34,6 +36,14 @@ struct CommandSequence {
     int aliasCommands = 0;              // commands aliases added to the current line
     bool waiting = false;               // stopped at a wait
     bool quiet = false;                 // a key's commands: quiet also after a wait
+    unsigned ticket = 0;                // the lines it prints go to the sink; 0: nowhere
+};
+
+// Where the lines of captured commands go besides the log: line receives each
+// shown line the commands of `ticket` add, in order, also after a wait.
+struct OutputSink {
+    void (*line)(void* userData, unsigned ticket, const std::string& text) = nullptr;
+    void* userData = nullptr;
 };
 
 struct CommandQueue {
@@ -43,6 +53,8 @@ struct CommandQueue {
     int waitFrames = 0;                    // set by wait for the running sequence
     bool quiet = false;                    // the running commands leave no history
                                            // entry and no echo
+    unsigned ticket = 0;                   // the running commands' ticket; 0: none
+    OutputSink sink;                       // one per console (the remote console's)
 };
 
 // The running sequence stops after the current command and goes on `frames`
@@ -52,6 +64,13 @@ void HoldRunningSequence(DropConsole& console, int frames);
 // neither the history nor the echo of a command gets a line, also for the
 // commands after a wait. Returns whether every command that ran succeeded.
 bool RunQuietly(DropConsole& console, const std::string& text);
+// RunQuietly with every line the commands show also sent to the queue's sink
+// under ticket (not 0), including the lines of the commands that run after a
+// wait. The request is over once CommandsWaitingFor is false.
+bool RunCaptured(DropConsole& console, const std::string& text, unsigned ticket);
+bool CommandsWaitingFor(const DropConsole& console, unsigned ticket);
+// The ticket of the commands running now (0: none), for AddLine.
+unsigned RunningTicket(const DropConsole& console);
 // Whether the commands running now are quiet (AddLine drops their echoes).
 bool RunningQuietly(const DropConsole& console);
 // The sequence the last line run left waiting, or null: a script queues its

@@ -6,6 +6,7 @@
 //   PrintListing       candidates in columns, variables before commands
 //   CompleteFileName   file names after the commands that take one, through folders
 //   MarkFileCommand    a program's command that takes a file
+//   MarkFilesCommand   a program's command that takes several
 #include "console/DropConsole.h"
 
 #include <algorithm>
@@ -156,6 +157,20 @@ static std::vector<std::string>& FileCommands()
     return commands;
 }
 
+// The commands whose every argument is a file name.
+static std::vector<std::string>& FilesCommands()
+{
+    static std::vector<std::string> commands;
+    return commands;
+}
+
+void DropConsole::MarkFilesCommand(const std::string& command)
+{
+    std::vector<std::string>& commands = FilesCommands();
+    if (std::find(commands.begin(), commands.end(), command) == commands.end())
+        commands.push_back(command);
+}
+
 void DropConsole::MarkFileCommand(const std::string& command)
 {
     std::vector<std::string>& commands = FileCommands();
@@ -164,14 +179,20 @@ void DropConsole::MarkFileCommand(const std::string& command)
 }
 
 // Where the partial file name starts when the line is a file command, a
-// blank and the partial name (the command's first argument); npos otherwise.
+// blank and the partial name (the command's first argument, or for a
+// command of file names its last); npos otherwise.
 static size_t FileNameStart(const std::string& line)
 {
     const size_t start = line.find_first_not_of(' ');
     if (start == std::string::npos)
         return std::string::npos;
     const size_t blank = line.find(' ', start);
-    if (blank == std::string::npos || line.find(' ', blank + 1) != std::string::npos)
+    if (blank == std::string::npos)
+        return std::string::npos;
+    const std::vector<std::string>& files = FilesCommands();
+    if (std::find(files.begin(), files.end(), line.substr(start, blank - start)) != files.end())
+        return line.rfind(' ') + 1;
+    if (line.find(' ', blank + 1) != std::string::npos)
         return std::string::npos;
     const std::vector<std::string>& commands = FileCommands();
     if (std::find(commands.begin(), commands.end(), line.substr(start, blank - start)) == commands.end())

@@ -256,7 +256,8 @@ void DropConsole::ScriptShow()
 // program asked to keep.
 static std::vector<std::string>& SettingsNames()
 {
-    static std::vector<std::string> names = {"console", "script"};
+    // The remote console's settings too (its password never: it is a secret).
+    static std::vector<std::string> names = {"console", "script", "rcon"};
     return names;
 }
 

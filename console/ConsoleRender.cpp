@@ -212,7 +212,10 @@ static void ViewportScissor(const int viewport[4], int x, int y, int w, int h)
 
 // The font, with its GL objects made in the current context: for the
 // renderer asked for, or (Auto) the shader renderer where the context has
-// no fixed-function pipeline. The context is looked at once, here.
+// no fixed-function pipeline. The context is looked at once, here. Where the
+// shader program cannot be made the fixed-function renderer draws instead,
+// if the context has it; where it has not, nothing is drawn (every call
+// would be a GL error), and that is said once.
 static GLFont& ReadyFont(DropConsole& con)
 {
     if (!con.pFont)
@@ -221,10 +224,19 @@ static GLFont& ReadyFont(DropConsole& con)
     if (font.bCreated)
         return font;
     const ConsoleRenderer asked = (ConsoleRenderer)font.rendererAsked;
-    const bool shader = asked == ConsoleRenderer::Shader ||
-                        (asked == ConsoleRenderer::Auto && !ContextHasFixedFunction());
-    if (!shader || !CreateShaderObjects(font.shader, font))
+    const bool fixedFunction = ContextHasFixedFunction();
+    const bool shader = asked == ConsoleRenderer::Shader || (asked == ConsoleRenderer::Auto && !fixedFunction);
+    if (shader && CreateShaderObjects(font.shader, font))
+        return font;
+    if (fixedFunction) {
         font.CreateDeviceObjects();
+        return font;
+    }
+    fprintf(stderr, "console: %s; the console draws nothing in this context.\n",
+            shader ? "the shader program could not be made"
+                   : "the fixed-function renderer needs a context with the fixed-function pipeline");
+    font.bNoRenderer = true;
+    font.bCreated = true;
     return font;
 }
 
@@ -633,6 +645,8 @@ void DropConsole::RenderConsole()
     const int Hv = viewport[3];
 
     GLFont& font = ReadyFont(*this);
+    if (font.bNoRenderer)
+        return;
     SavedState saved;
     BeginDrawing(font, viewport, saved);
 
@@ -656,6 +670,8 @@ void DropConsole::DrawScreenText(int x, int y, const char* text, const ConsoleVa
     if (!text || current[2] <= 0 || current[3] <= 0)
         return;
     GLFont& font = ReadyFont(*this);
+    if (font.bNoRenderer)
+        return;
     SavedState saved;
     BeginDrawing(font, current, saved);
     glDisable(GL_SCISSOR_TEST);

@@ -158,6 +158,8 @@ void DropConsole::AddLine(const std::string& text, LineKind kind, bool display)
     // A key's commands leave no history entry and no echo of their line.
     if ((kind == Command || kind == Function) && RunningQuietly(*this))
         return;
+    if (display && RunningTicket(*this) && pQueue->sink.line)
+        pQueue->sink.line(pQueue->sink.userData, RunningTicket(*this), text);
     if (display && !bIsOpen)
         notify.Add(text, kind, Stopwatch::Now());
     // At most one line goes per call: lowering the limit stops growth without

@@ -209,7 +209,10 @@ public:
     // "#version 300 es" or "#version 330 core"; null or "" chooses it from
     // the context. Objects already made are deleted (call it with their
     // context current, or before the first frame). A Shader request in a
-    // context before OpenGL 3.0 / ES 3.0 draws with the fixed-function pipeline.
+    // context before OpenGL 3.0 / ES 3.0 draws with the fixed-function
+    // pipeline, as does a Shader program that does not build; where the
+    // context has no fixed-function pipeline (core profile, ES) the console
+    // then draws nothing, with no GL error, and says why once on stderr.
     void SetRenderer(ConsoleRenderer renderer, const char* glslVersion = nullptr);
     // Deletes the console's GL objects; call with the context still current,
     // before destroying it. The next drawing makes them again.
@@ -262,6 +265,9 @@ public:
     // that start with N). The built-in file commands and condump are marked.
     // Process-wide, as command names are.
     static void MarkFileCommand(const std::string& command);
+    // Marks a command whose every argument is a file name: Tab completes the
+    // last word of the line, each name in turn ("import a.tif b" completes b).
+    static void MarkFilesCommand(const std::string& command);
 
     // ReverseSearch.cpp
     void ReverseSearch(); // Ctrl+R: start a search, or find the next older match

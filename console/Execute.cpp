@@ -6,8 +6,12 @@
 //   SplitCommands       ';' outside double quotes
 //   RunSequence         pending commands in order until a wait
 //   RunQuietly          a key's commands: no history entry, no echo
+//   RunCaptured         a remote request's commands: quiet, their lines also
+//                       to the sink
+//   MaskSecrets, SecretGiven   the values given to secret variables, as ********
 //   AdvanceFrame        a frame: waiting commands whose time came run on
 //   ExecuteCommand      one command: query / alias / call / assignment / error
+//   GuardedCommand      ExecuteCommand, its exception an Error line
 //   CallAlias           an alias's commands queued in its place
 //   ExecuteAssignment   "name = value"
 //   CallCommand         splits the arguments and calls the command function
@@ -20,6 +24,10 @@
 #include "console/CommandQueue.h"
 #include "console/DropConsole.h"
 #include "console/ScopedValue.h"
+
+#include <algorithm>
+#include <exception>
+#include <new>
 
 using ConsoleVars::CVar;
 using ConsoleVars::GetTrie;
@@ -127,8 +135,15 @@ static bool ExecuteAssignment(DropConsole& console, const std::string& line,
     }
     CVar* const record = RecordOf(leaf);
     if (!execute || IsCommand(leaf)) {
-        console.AddLine(name + " = " + value, Log, true);
+        console.AddLine(MaskSecrets(name + " = " + value), Log, true);
         return true;
+    }
+    // The masked text a secret is shown as (its history line, its tab
+    // completion) is not a value: run again, it would replace the password.
+    if (record->secret && value == "********") {
+        console.AddLine("Error: " + name + ": ******** is how a secret is shown, not a value; " + name +
+                        " keeps its value.", Error, true);
+        return false;
     }
     const bool read = record->SetFromText(value);
     console.AddLine(name + " = " + record->ValueText(), Log, true);
@@ -191,7 +206,7 @@ static bool ExecuteCommand(DropConsole& console, const std::string& line, int de
         bool ok = true;
         if (IsCommand(leaf)) {
             ok = console.CallCommand(line, RecordOf(leaf), execute);
-            console.AddLine(line, Function, true);
+            console.AddLine(MaskSecrets(line), Function, true);
         } else {
             console.AddLine(line + " = " + RecordOf(leaf)->ValueText(), Log, true);
         }
@@ -205,7 +220,7 @@ static bool ExecuteCommand(DropConsole& console, const std::string& line, int de
         return CallAlias(console, line, first, depth, *sequence);
     if (blank != std::string::npos && IsCommand(firstLeaf) && !AssignsTo(line, blank)) {
         const bool ok = console.CallCommand(line, RecordOf(firstLeaf), execute);
-        console.AddLine(line, Function, true);
+        console.AddLine(MaskSecrets(line), Function, true);
         return ok;
     }
 
@@ -229,11 +244,31 @@ static std::vector<std::string> EnterLine(DropConsole& console, std::string line
 {
     DropConsole::Trim(line);
     if (!line.empty())
-        console.AddLine(line, Command, false);
+        console.AddLine(MaskSecrets(line), Command, false);
     std::vector<std::string> commands = DropConsole::SplitCommands(line);
     if (commands.empty())
         console.AddLine(" ", Log, true);
     return commands;
+}
+
+// One command whose exception, if it throws (memory refused after its own
+// check passed, say), is its failure and not the program's: it gets an Error
+// line and the commands after it run on, as after any command that failed.
+// Every way the console runs a command (typed, a key, a script, the initial
+// script, after a wait) comes through here.
+static bool GuardedCommand(DropConsole& console, const PendingCommand& command,
+                           CommandSequence& sequence)
+{
+    try {
+        return ExecuteCommand(console, command.text, command.depth, &sequence);
+    } catch (const std::bad_alloc&) {
+        console.PrintError("Error: not enough memory for that command.");
+    } catch (const std::exception& e) {
+        console.PrintError("Error: that command failed: %s.", e.what());
+    } catch (...) {
+        console.PrintError("Error: that command failed.");
+    }
+    return false;
 }
 
 // The sequence's quiet flag holds while its commands run, and comes back off
@@ -242,6 +277,7 @@ static bool RunSequence(DropConsole& console, CommandSequence& sequence)
 {
     CommandQueue& queue = *console.pQueue;
     const ScopedValue<bool> quiet(queue.quiet, sequence.quiet);
+    const ScopedValue<unsigned> ticket(queue.ticket, sequence.ticket);
     bool ok = true;
     sequence.waiting = false;
     while (!sequence.commands.empty()) {
@@ -259,7 +295,7 @@ static bool RunSequence(DropConsole& console, CommandSequence& sequence)
             continue;
         }
         queue.waitFrames = 0;
-        ok = ExecuteCommand(console, command.text, command.depth, &sequence) && ok;
+        ok = GuardedCommand(console, command, sequence) && ok;
         if (queue.waitFrames > 0) {
             sequence.resumeFrame = queue.frame + (unsigned long long)queue.waitFrames;
             sequence.waiting = true;
@@ -273,11 +309,13 @@ static bool RunSequence(DropConsole& console, CommandSequence& sequence)
 // A sequence that waits is kept; lineWaiting tells a script reader to queue
 // its remaining lines behind it. Commands run from a quiet command (a key's)
 // are quiet too.
-static bool RunCommands(DropConsole& console, const std::vector<std::string>& commands, bool quiet)
+static bool RunCommands(DropConsole& console, const std::vector<std::string>& commands, bool quiet,
+                        unsigned ticket = 0)
 {
     CommandQueue& queue = *console.pQueue;
     CommandSequence sequence;
     sequence.quiet = quiet || queue.quiet;
+    sequence.ticket = ticket ? ticket : queue.ticket;
     for (const std::string& command : commands)
         sequence.commands.push_back(PendingCommand{PendingCommand::Part, command, 0});
     const bool ok = RunSequence(console, sequence);
@@ -315,6 +353,106 @@ bool RunQuietly(DropConsole& console, const std::string& text)
 {
     console.CheckInit();
     return RunCommands(console, DropConsole::SplitCommands(text), true);
+}
+
+bool RunCaptured(DropConsole& console, const std::string& text, unsigned ticket)
+{
+    console.CheckInit();
+    return RunCommands(console, DropConsole::SplitCommands(text), true, ticket);
+}
+
+bool CommandsWaitingFor(const DropConsole& console, unsigned ticket)
+{
+    for (const CommandSequence& sequence : console.pQueue->waiting)
+        if (sequence.ticket == ticket)
+            return true;
+    return false;
+}
+
+unsigned RunningTicket(const DropConsole& console)
+{
+    return console.pQueue->ticket;
+}
+
+// A secret's value is whatever follows its name in a command: the
+// assignment "rcon.password = x", the mistyped "rcon.password x", the values
+// of "toggle rcon.password a b". It becomes ********. Quoted text is a line
+// of its own (an alias's or a binding's commands) and is masked as one.
+// `secret` gets the first such name.
+static std::string MaskLine(const std::string& line, std::string* secret);
+
+static bool IsSecretName(const std::string& word)
+{
+    TrieNode* const leaf = GetTrie().Find(word);
+    return leaf && !IsCommand(leaf) && RecordOf(leaf)->secret;
+}
+
+static std::string MaskCommand(const std::string& command, std::string* secret)
+{
+    std::string masked;
+    size_t i = 0;
+    while (i < command.size()) {
+        if (command[i] == '"') {
+            const size_t close = std::min(command.find('"', i + 1), command.size());
+            masked += '"' + MaskLine(command.substr(i + 1, close - i - 1), secret);
+            if (close < command.size())
+                masked += '"';
+            i = close + 1;
+            continue;
+        }
+        if (command[i] == ' ' || command[i] == '=') {
+            masked += command[i++];
+            continue;
+        }
+        const size_t end = std::min(command.find_first_of(" =\"", i), command.size());
+        const std::string word = command.substr(i, end - i);
+        masked += word;
+        i = end;
+        if (!IsSecretName(word))
+            continue;
+        size_t value = command.find_first_not_of(' ', i);
+        if (value != std::string::npos && command[value] == '=')
+            value = command.find_first_not_of(' ', value + 1);
+        if (value == std::string::npos) // "rcon.password", "rcon.password =": no value
+            continue;
+        if (secret && secret->empty())
+            *secret = word;
+        const size_t equals = command.find('=', i);
+        if (equals != std::string::npos && equals < value)
+            masked += command.substr(i, equals + 1 - i);
+        return masked + " ********";
+    }
+    return masked;
+}
+
+static std::string MaskLine(const std::string& line, std::string* secret)
+{
+    std::string masked;
+    bool quoted = false;
+    size_t start = 0;
+    for (size_t i = 0; i <= line.size(); ++i) {
+        if (i < line.size() && line[i] == '"')
+            quoted = !quoted;
+        if (i < line.size() && (line[i] != ';' || quoted))
+            continue;
+        masked += MaskCommand(line.substr(start, i - start), secret);
+        if (i < line.size())
+            masked += ';';
+        start = i + 1;
+    }
+    return masked;
+}
+
+std::string MaskSecrets(const std::string& line)
+{
+    return MaskLine(line, nullptr);
+}
+
+std::string SecretGiven(const std::string& line)
+{
+    std::string secret;
+    MaskLine(line, &secret);
+    return secret;
 }
 
 void HoldRunningSequence(DropConsole& console, int frames)

@@ -7,11 +7,17 @@
 //   ConsoleGlfwChar        typed characters
 //   ConsoleGlfwScroll      the wheel: scroll-back or bindings
 //   BindKeyOfGlfwKey       a GLFW key to the bindings' key code
+//   ProgramKeyRelease      releases of keys the program saw go down
 #include "console/GLFWInput.h"
+
+#include "console/KeyDispatch.h"
+
+#include <cstdio>
 
 namespace {
 
-// The adapter's state (one console and one window per program).
+// The adapter's state (one console and one window per program; null console:
+// not installed).
 struct GlfwInputState {
     DropConsole* console;
     GLFWwindow* window;
@@ -22,8 +28,10 @@ struct GlfwInputState {
     GLFWwindowfocusfun previousFocus;
     bool callbacksInstalled;
     bool clipboardInstalled;
-    bool dropChar;      // the key just pressed typed its character itself
+    bool dropChar;      // the toggle key was just pressed: its character is not typed
+    int chordCharacter; // the character of the Ctrl or Alt chord just pressed (0: none)
     double scrollRest;  // the part of a notch a smooth wheel has turned so far
+    bool programHolds[GLFW_KEY_LAST + 1]; // went down while closed, to the program
 };
 GlfwInputState state;
 
@@ -94,16 +102,50 @@ void OpenConsoleKey(DropConsole& console, int key, int scancode, int mods)
         return;
     }
     // Ctrl and Alt chords are the console's keys, not text (Ctrl+letter as
-    // its control code).
+    // its control code), where the console has an action for them. A
+    // character that follows is typed unless it is the key's own: with
+    // Option (macOS) or AltGr (Windows, Ctrl+Alt) the layout types '@', '['
+    // or '~' through the character callback.
     if (modifiers & (ConsoleMod::Ctrl | ConsoleMod::Alt)) {
-        int c = PrintableOfKey(key, scancode);
-        if (c == 0)
+        const int printable = PrintableOfKey(key, scancode);
+        if (printable == 0)
             return;
+        int c = printable;
         if ((modifiers & ConsoleMod::Ctrl) && c >= 'a' && c <= 'z')
             c &= 0x1f;
-        console.KeyboardFunc((unsigned char)c, modifiers);
-        state.dropChar = true;
+        const KeyAction action = CharacterAction((unsigned char)c, modifiers);
+        if (action != KeyAction::Nothing && action != KeyAction::Type)
+            console.KeyboardFunc((unsigned char)c, modifiers);
+        state.chordCharacter = printable;
     }
+}
+
+// The character a chord's key types by itself, in either case.
+bool IsChordCharacter(unsigned int codepoint)
+{
+    const int chord = state.chordCharacter;
+    if (chord == 0)
+        return false;
+    return codepoint == (unsigned int)chord ||
+           (codepoint >= 'A' && codepoint <= 'Z' && (int)codepoint - 'A' + 'a' == chord);
+}
+
+// A key whose press went to the program while the console was closed is
+// released to the program too, open or not: it would be held there forever.
+// True when the release is of such a key (it then no longer counts as held).
+bool ProgramKeyRelease(int key)
+{
+    if (key < 0 || key > GLFW_KEY_LAST)
+        return false;
+    const bool held = state.programHolds[key];
+    state.programHolds[key] = false;
+    return held;
+}
+
+void ProgramKeyPress(int key)
+{
+    if (key >= 0 && key <= GLFW_KEY_LAST)
+        state.programHolds[key] = true;
 }
 
 int BindKeyOfGlfwKey(int key, int scancode)
@@ -163,49 +205,78 @@ const char* GlfwClipboardText(void* window)
     return glfwGetClipboardString((GLFWwindow*)window);
 }
 
-// The installed callbacks: the console first, then the program's.
+// The installed callbacks: the console first, then the program's. After
+// Uninstall (a program may still call one it was handed back) they do nothing.
 void KeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods)
 {
+    if (!state.console)
+        return;
     if (!ConsoleGlfwKey(*state.console, key, scancode, action, mods) && state.previousKey)
         state.previousKey(window, key, scancode, action, mods);
 }
 
 void CharCallback(GLFWwindow* window, unsigned int codepoint)
 {
+    if (!state.console)
+        return;
     if (!ConsoleGlfwChar(*state.console, codepoint) && state.previousChar)
         state.previousChar(window, codepoint);
 }
 
 void ScrollCallback(GLFWwindow* window, double xoffset, double yoffset)
 {
+    if (!state.console)
+        return;
     if (!ConsoleGlfwScroll(*state.console, xoffset, yoffset) && state.previousScroll)
         state.previousScroll(window, xoffset, yoffset);
 }
 
 void MouseButtonCallback(GLFWwindow* window, int button, int action, int mods)
 {
+    if (!state.console)
+        return;
     if (!ConsoleGlfwMouseButton(*state.console, button, action, mods) && state.previousMouseButton)
         state.previousMouseButton(window, button, action, mods);
 }
 
 void FocusCallback(GLFWwindow* window, int focused)
 {
+    if (!state.console)
+        return;
     if (!ConsoleGlfwFocus(*state.console, focused) && state.previousFocus)
         state.previousFocus(window, focused);
+}
+
+// Puts `previous` back where the window still has the adapter's callback; a
+// callback the program set since stays.
+template <typename Callback>
+void PutBack(GLFWwindow* window, Callback (*set)(GLFWwindow*, Callback), Callback ours,
+             Callback previous)
+{
+    const Callback current = set(window, previous);
+    if (current != ours)
+        set(window, current);
 }
 
 } // namespace
 
 void ConsoleGlfwInstall(DropConsole& console, GLFWwindow* window, bool installCallbacks)
 {
+    if (state.console && (state.console != &console || state.window != window)) {
+        fprintf(stderr, "Error: ConsoleGlfwInstall: the console's input is installed on another "
+                        "window already; call ConsoleGlfwUninstall first.\n");
+        return;
+    }
     state.console = &console;
     state.window = window;
-    if (!console.getClipboardText) {
+    if (!state.clipboardInstalled && !console.getClipboardText) {
         console.getClipboardText = GlfwClipboardText;
         console.clipboardUserData = window;
         state.clipboardInstalled = true;
     }
-    if (!installCallbacks)
+    // Again on the same window: the callbacks are installed once, so that
+    // the program's stay the ones the adapter chains to.
+    if (!installCallbacks || state.callbacksInstalled)
         return;
     state.previousKey = glfwSetKeyCallback(window, KeyCallback);
     state.previousChar = glfwSetCharCallback(window, CharCallback);
@@ -218,11 +289,12 @@ void ConsoleGlfwInstall(DropConsole& console, GLFWwindow* window, bool installCa
 void ConsoleGlfwUninstall()
 {
     if (state.callbacksInstalled) {
-        glfwSetKeyCallback(state.window, state.previousKey);
-        glfwSetCharCallback(state.window, state.previousChar);
-        glfwSetScrollCallback(state.window, state.previousScroll);
-        glfwSetMouseButtonCallback(state.window, state.previousMouseButton);
-        glfwSetWindowFocusCallback(state.window, state.previousFocus);
+        GLFWwindow* const w = state.window;
+        PutBack(w, glfwSetKeyCallback, KeyCallback, state.previousKey);
+        PutBack(w, glfwSetCharCallback, CharCallback, state.previousChar);
+        PutBack(w, glfwSetScrollCallback, ScrollCallback, state.previousScroll);
+        PutBack(w, glfwSetMouseButtonCallback, MouseButtonCallback, state.previousMouseButton);
+        PutBack(w, glfwSetWindowFocusCallback, FocusCallback, state.previousFocus);
     }
     if (state.clipboardInstalled && state.console->getClipboardText == GlfwClipboardText) {
         state.console->getClipboardText = nullptr;
@@ -233,9 +305,13 @@ void ConsoleGlfwUninstall()
 
 bool ConsoleGlfwKey(DropConsole& console, int key, int scancode, int action, int mods)
 {
-    if (action == GLFW_RELEASE)
+    if (action == GLFW_RELEASE) {
+        if (ProgramKeyRelease(key) && console.IsOpen())
+            return false;
         return console.IsOpen() || console.BindKeyUp(BindKeyOfGlfwKey(key, scancode));
+    }
     state.dropChar = false;
+    state.chordCharacter = 0;
     if (key == GLFW_KEY_GRAVE_ACCENT) {
         // Holding the key does not flicker the console; the character that
         // follows the key is not typed.
@@ -244,18 +320,23 @@ bool ConsoleGlfwKey(DropConsole& console, int key, int scancode, int action, int
         state.dropChar = true;
         return true;
     }
-    if (!console.IsOpen())
-        return console.BindKeyDown(BindKeyOfGlfwKey(key, scancode));
+    if (!console.IsOpen()) {
+        const bool taken = console.BindKeyDown(BindKeyOfGlfwKey(key, scancode));
+        if (!taken)
+            ProgramKeyPress(key);
+        return taken;
+    }
     OpenConsoleKey(console, key, scancode, mods);
     return true;
 }
 
 bool ConsoleGlfwChar(DropConsole& console, unsigned int codepoint)
 {
-    if (state.dropChar) {
-        state.dropChar = false;
+    const bool drop = state.dropChar || IsChordCharacter(codepoint);
+    state.dropChar = false;
+    state.chordCharacter = 0;
+    if (drop)
         return true;
-    }
     if (!console.IsOpen())
         return false;
     if (codepoint >= 32 && codepoint < 127)

@@ -19,9 +19,16 @@
 // callback the program had set before (if any) with what the console did not
 // take (focus changes always). Set the program's own callbacks before this
 // call. The window must outlive the console's use of it, or be uninstalled.
+// The adapter serves one console on one window: installing again on the same
+// window changes nothing (the callbacks are chained once; with true after an
+// earlier false they are installed then); installing on another window, or
+// for another console, before ConsoleGlfwUninstall is refused with an
+// "Error:" line on stderr and leaves everything as it was.
 void ConsoleGlfwInstall(DropConsole& console, GLFWwindow* window, bool installCallbacks);
-// Puts back the callbacks and the clipboard hook as they were before Install,
-// and forgets the adapter's state.
+// Puts back the callbacks and the clipboard hook as they were before Install
+// (a callback the program set since stays), and forgets the adapter's state.
+// The adapter's callbacks do nothing afterwards, should the program still
+// call one it kept.
 void ConsoleGlfwUninstall();
 
 // The events, with the arguments of GLFW's callbacks (less the window). Each
@@ -31,7 +38,10 @@ void ConsoleGlfwUninstall();
 // A key: GLFW_KEY_GRAVE_ACCENT (the key left of 1, whatever the layout)
 // toggles the console, and its character is not typed. While open the console
 // takes every key press, repeat and release (navigation, editing and Ctrl
-// keys with their mods); while closed a bound key runs its binding.
+// keys with their mods), but the release of a key that went down to the
+// program before the console opened is the program's; while closed a bound
+// key runs its binding. A Ctrl or Alt chord the console has no action for
+// types what the layout makes of it (Option on macOS, AltGr on Windows).
 bool ConsoleGlfwKey(DropConsole& console, int key, int scancode, int action, int mods);
 // A typed character: while open, one per code point within 32..126 (others
 // are left out).

@@ -24,7 +24,7 @@ static const int kCellWidth = 8, kCellHeight = 16;
 GLFont::GLFont()
     : nCharWidth(8), nCharHeight(13), bCreated(false), texture(0), bUntextured(false),
       bPreferUntextured(false), glVersion(11), nTextureUnits(1),
-      bFramebuffers(false), rendererAsked(0), bShader(false), shader(), nQuads(0), nDrawCalls(0)
+      bFramebuffers(false), rendererAsked(0), bShader(false), shader(), bNoRenderer(false), nQuads(0), nDrawCalls(0)
 {
 }
 
@@ -143,6 +143,7 @@ void GLFont::ForgetDeviceObjects()
 {
     ForgetShaderObjects(shader);
     bShader = false;
+    bNoRenderer = false;
     bCreated = false;
     texture = 0;
     bUntextured = false;

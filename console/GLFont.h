@@ -53,6 +53,9 @@ public:
     int rendererAsked;
     bool bShader;
     ShaderRenderer shader;
+    // Made in a context where neither renderer can draw (no fixed-function
+    // pipeline, and no shader program): nothing is drawn there.
+    bool bNoRenderer;
 
     int nQuads;           // quads waiting in the batch
     long long nDrawCalls; // glDrawArrays calls so far (tests, benchmarks)

@@ -89,11 +89,34 @@ static int KeyIdentity(int code)
 }
 
 static int pressedAs[BindKey::Count]; // by KeyIdentity: the code the press ran; 0: none
+// By KeyIdentity: the press went to the program while the console was
+// closed, so its release is the program's too, open or not.
+static bool programHolds[BindKey::Count];
 
 static void ForgetPresses()
 {
     for (int& code : pressedAs)
         code = 0;
+    for (bool& held : programHolds)
+        held = false;
+}
+
+// A press the console and the bindings left to the program.
+static bool ProgramKeyPress(int code, bool taken)
+{
+    if (!taken && code != BindKey::NoKey)
+        programHolds[KeyIdentity(code)] = true;
+    return taken;
+}
+
+// True when the release is of such a key (it then no longer counts as held).
+static bool ProgramKeyRelease(int code)
+{
+    if (code == BindKey::NoKey)
+        return false;
+    const bool held = programHolds[KeyIdentity(code)];
+    programHolds[KeyIdentity(code)] = false;
+    return held;
 }
 
 // glutGetModifiers answers only inside GLUT's input callbacks, which is
@@ -108,7 +131,7 @@ bool ConsoleGlutKeyboard(DropConsole& console, unsigned char key, int, int)
         const int code = BindKeyOfCharacter(key);
         if (code != BindKey::NoKey)
             pressedAs[KeyIdentity(code)] = code;
-        return console.BindKeyDown(code);
+        return ProgramKeyPress(code, console.BindKeyDown(code));
     }
     UsePlatformClipboard(console);
     console.KeyboardFunc(key, glutGetModifiers());
@@ -117,8 +140,10 @@ bool ConsoleGlutKeyboard(DropConsole& console, unsigned char key, int, int)
 
 bool ConsoleGlutSpecial(DropConsole& console, int key, int, int)
 {
-    if (!console.IsOpen())
-        return console.BindKeyDown(BindKeyOfSpecial(key));
+    if (!console.IsOpen()) {
+        const int code = BindKeyOfSpecial(key);
+        return ProgramKeyPress(code, console.BindKeyDown(code));
+    }
     UsePlatformClipboard(console);
     console.SpecialFunc((ConsoleKey)key, glutGetModifiers());
     return true;
@@ -133,12 +158,17 @@ bool ConsoleGlutKeyboardUp(DropConsole& console, unsigned char key, int, int)
             code = pressed;
         pressed = 0;
     }
+    if (ProgramKeyRelease(code) && console.IsOpen())
+        return false;
     return console.IsOpen() || console.BindKeyUp(code);
 }
 
 bool ConsoleGlutSpecialUp(DropConsole& console, int key, int, int)
 {
-    return console.IsOpen() || console.BindKeyUp(BindKeyOfSpecial(key));
+    const int code = BindKeyOfSpecial(key);
+    if (ProgramKeyRelease(code) && console.IsOpen())
+        return false;
+    return console.IsOpen() || console.BindKeyUp(code);
 }
 
 bool ConsoleGlutMouse(DropConsole& console, int button, int state, int, int)

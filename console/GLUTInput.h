@@ -20,7 +20,9 @@ bool ConsoleGlutKeyboard(DropConsole& console, unsigned char key, int x, int y);
 bool ConsoleGlutSpecial(DropConsole& console, int key, int x, int y);
 
 // Key releases from the keyboard-up and special-up callbacks: true when the
-// release ended a bound key's press (or the console is open), false otherwise.
+// release ended a bound key's press (or the console is open), false otherwise;
+// false too for the release of a key whose press went to the program before
+// the console opened.
 // A release ends the press of the same key whatever Shift did in between
 // ('!' down, '1' up), by the key's unshifted character on a US layout.
 bool ConsoleGlutKeyboardUp(DropConsole& console, unsigned char key, int x, int y);

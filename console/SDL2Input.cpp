@@ -8,16 +8,22 @@
 //   BindingEvent            keys, buttons, wheel and focus while closed
 //   SyncTextInput           SDL's text input on while the console is open
 //   UseSDLClipboard         paste from SDL_GetClipboardText
+//   ProgramKeyRelease       releases of keys the program saw go down
 #include "console/SDL2Input.h"
+
+#include "console/KeyDispatch.h"
 
 namespace {
 
 // The adapter's state between events (one console per program).
 struct SDL2InputState {
-    bool textInputOn;   // the adapter started SDL's text input
-    bool dropText;      // the key just pressed typed its character itself
+    bool textInputOn;   // the console holds SDL's text input on
+    bool programTextInput; // the program had it on when the console opened
+    bool dropText;      // the toggle key was just pressed: its text is not typed
+    SDL_Keycode chordKey; // the Ctrl or Alt chord just pressed (0: none)
     bool clipboardAsked;
     char* clipboardText; // SDL_GetClipboardText's last answer, freed at the next
+    bool programHolds[SDL_NUM_SCANCODES]; // went down while closed, to the program
 };
 SDL2InputState state;
 
@@ -76,14 +82,29 @@ void OpenConsoleKey(DropConsole& console, const SDL_Keysym& key)
         return;
     }
     // Ctrl and Alt chords are the console's keys, not text (Ctrl+letter as
-    // its control code); whatever text the chord still makes is dropped.
+    // its control code), where the console has an action for them. The text
+    // such a chord still makes is the key's own character (X11 sends Alt+x
+    // as "x"): dropped. A different character is what the layout typed with
+    // the modifier (Option on macOS, AltGr reported as Ctrl+Alt on Windows:
+    // '@', '[', '~'): typed.
     if ((modifiers & (ConsoleMod::Ctrl | ConsoleMod::Alt)) && key.sym > ' ' && key.sym < 127) {
         int c = key.sym;
         if ((modifiers & ConsoleMod::Ctrl) && c >= 'a' && c <= 'z')
             c &= 0x1f;
-        console.KeyboardFunc((unsigned char)c, modifiers);
-        state.dropText = true;
+        const KeyAction action = CharacterAction((unsigned char)c, modifiers);
+        if (action != KeyAction::Nothing && action != KeyAction::Type)
+            console.KeyboardFunc((unsigned char)c, modifiers);
+        state.chordKey = key.sym;
     }
+}
+
+// The text a chord's key makes by itself, in either case.
+bool IsChordText(SDL_Keycode chordKey, const char* text)
+{
+    if (chordKey == 0 || text[0] == 0 || text[1] != 0)
+        return false;
+    const int c = (unsigned char)text[0];
+    return c == chordKey || (c >= 'A' && c <= 'Z' && c - 'A' + 'a' == chordKey);
 }
 
 // One console character per code point: multi-byte sequences (and anything
@@ -190,16 +211,40 @@ bool OpenConsoleEvent(DropConsole& console, const SDL_Event& event)
 }
 
 // SDL's text input runs while the console is open, whoever opened it (a key,
-// a binding, the program).
+// a binding, the program); closing it leaves text input as the program had
+// it (SDL starts it with the video subsystem on desktops).
 void SyncTextInput(DropConsole& console)
 {
     if (console.IsOpen() == state.textInputOn)
         return;
     state.textInputOn = console.IsOpen();
-    if (state.textInputOn)
-        SDL_StartTextInput();
-    else
+    if (state.textInputOn) {
+        state.programTextInput = SDL_IsTextInputActive();
+        if (!state.programTextInput)
+            SDL_StartTextInput();
+    } else if (!state.programTextInput) {
         SDL_StopTextInput();
+    }
+}
+
+// A key whose press went to the program while the console was closed is
+// released to the program too, open or not: it would be held there forever.
+// True when the event is such a release (it then no longer counts as held).
+bool ProgramKeyRelease(const SDL_Event& event)
+{
+    const SDL_Scancode scancode = event.key.keysym.scancode;
+    if (scancode <= SDL_SCANCODE_UNKNOWN || scancode >= SDL_NUM_SCANCODES)
+        return false;
+    const bool held = state.programHolds[scancode];
+    state.programHolds[scancode] = false;
+    return held;
+}
+
+void ProgramKeyPress(const SDL_Event& event)
+{
+    const SDL_Scancode scancode = event.key.keysym.scancode;
+    if (scancode > SDL_SCANCODE_UNKNOWN && scancode < SDL_NUM_SCANCODES)
+        state.programHolds[scancode] = true;
 }
 
 // SDL_GetClipboardText's text is the caller's to free: kept until the next
@@ -237,8 +282,11 @@ bool ConsoleHandleSDL2Event(DropConsole& console, const SDL_Event& event)
         console.ReleaseHeldKeys(); // their releases go to another window
         return false;
     }
+    if (event.type == SDL_KEYUP && ProgramKeyRelease(event) && console.IsOpen())
+        return false;
     if (event.type == SDL_KEYDOWN) {
         state.dropText = false;
+        state.chordKey = 0;
         if (IsToggleKey(event)) {
             // Holding the key does not flicker the console; its character
             // (queued behind the key when text input was on) is not typed.
@@ -249,12 +297,19 @@ bool ConsoleHandleSDL2Event(DropConsole& console, const SDL_Event& event)
             return true;
         }
     }
-    if (event.type == SDL_TEXTINPUT && state.dropText) {
+    if (event.type == SDL_TEXTINPUT) {
+        const bool drop = state.dropText || IsChordText(state.chordKey, event.text.text);
         state.dropText = false;
-        return true;
+        state.chordKey = 0;
+        if (drop)
+            return true;
     }
-    if (!console.IsOpen())
-        return BindingEvent(console, event);
+    if (!console.IsOpen()) {
+        const bool taken = BindingEvent(console, event);
+        if (event.type == SDL_KEYDOWN && !taken)
+            ProgramKeyPress(event);
+        return taken;
+    }
     const bool taken = OpenConsoleEvent(console, event);
     SyncTextInput(console); // a command may have closed the console
     return taken;

@@ -7,6 +7,7 @@
 //   UsePlatformClipboard    the X11 clipboard reader on X11
 //   BindKeyOfSym            a key symbol to the bindings' key code
 //   BindingEvent            keys, buttons and focus while closed, to the bindings
+//   ProgramKeyRelease       releases of keys the program saw go down
 #include "console/SDLInput.h"
 
 #ifdef DROPCONSOLE_X11_CLIPBOARD
@@ -178,19 +179,40 @@ static bool BindingEvent(DropConsole& console, const SDL_Event& event)
     }
 }
 
+// Keys whose press went to the program while the console was closed: their
+// release is the program's too, open or not (it would be held there forever).
+static bool programHolds[SDLK_LAST];
+
+// True when the event releases such a key (it then no longer counts as held).
+static bool ProgramKeyRelease(const SDL_Event& event)
+{
+    const SDLKey sym = event.key.keysym.sym;
+    if (event.type != SDL_KEYUP || sym <= SDLK_UNKNOWN || sym >= SDLK_LAST)
+        return false;
+    const bool held = programHolds[sym];
+    programHolds[sym] = false;
+    return held;
+}
+
 bool ConsoleHandleSDLEvent(DropConsole& console, const SDL_Event& event)
 {
     const bool keyDown = event.type == SDL_KEYDOWN;
+    if (ProgramKeyRelease(event) && console.IsOpen())
+        return false;
     if (!console.IsOpen()) {
         if (keyDown && event.key.keysym.sym == SDLK_BACKQUOTE) {
             console.ToggleConsole();
             return true;
         }
-        return BindingEvent(console, event);
+        const bool taken = BindingEvent(console, event);
+        const SDLKey sym = event.key.keysym.sym;
+        if (keyDown && !taken && sym > SDLK_UNKNOWN && sym < SDLK_LAST)
+            programHolds[sym] = true;
+        return taken;
     }
     // While open only key presses and wheel notches act, but releases belong
     // to the console too: a key pressed for the console is not released in
-    // the program.
+    // the program (the program's own keys were let go above).
     if (keyDown)
         ConsoleKeyPress(console, event.key.keysym);
     if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {

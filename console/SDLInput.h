@@ -7,7 +7,8 @@
 #include <SDL.h>
 
 // Gives one event to the console. The back-quote key (with or without Shift)
-// toggles it; while it is open every key press and release belongs to it,
+// toggles it; while it is open every key press and release belongs to it
+// (but the release of a key whose press went to the program before it opened),
 // with the modifiers the key event carries, and so does the mouse wheel
 // (three rows of scroll-back per notch). While it is closed, presses and
 // releases of bound keys and mouse buttons run their bindings, and losing the

@@ -245,6 +245,12 @@ bool CreateShaderObjects(ShaderRenderer& renderer, GLFont& font)
     if (renderer.glVersion < 30)
         return false;
     renderer.compatibility = !renderer.es && ContextHasFixedFunction();
+    renderer.clipDistances = 0;
+    if (!renderer.es) {
+        glGetIntegerv(GL_MAX_CLIP_DISTANCES, &renderer.clipDistances);
+        if (renderer.clipDistances > 32)
+            renderer.clipDistances = 32;
+    }
     for (int fill = 0; fill < kQuadFills; fill++) {
         renderer.programs[fill] = LinkProgram(renderer, (QuadFill)fill);
         if (!renderer.programs[fill]) {
@@ -374,6 +380,14 @@ void BeginShaderDrawing(ShaderRenderer& renderer, const int viewport[4], ShaderS
         if (renderer.compatibility)
             saved.alphaTest = Enabled(GL_ALPHA_TEST);
     }
+    // The program's clip distances would cut the console's quads (its
+    // shader writes none), as clip planes would the fixed-function drawing.
+    saved.clipDistances = 0;
+    for (int i = 0; i < renderer.clipDistances; i++)
+        if (glIsEnabled(GL_CLIP_DISTANCE0 + i)) {
+            saved.clipDistances |= 1u << i;
+            glDisable(GL_CLIP_DISTANCE0 + i);
+        }
 
     glBindVertexArray(renderer.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, renderer.vertexBuffer);
@@ -440,6 +454,9 @@ void EndShaderDrawing(const ShaderRenderer& renderer, const ShaderSavedState& sa
         if (renderer.compatibility)
             Enable(GL_ALPHA_TEST, saved.alphaTest);
     }
+    for (int i = 0; i < renderer.clipDistances; i++)
+        if (saved.clipDistances & (1u << i))
+            glEnable(GL_CLIP_DISTANCE0 + i);
 }
 
 void DrawShaderQuads(const ShaderRenderer& renderer, const GLFontVertex* corners, int quads,

@@ -36,6 +36,7 @@ struct ShaderRenderer {
     bool es;            // OpenGL ES (or WebGL): no polygon mode, logic op, sRGB switch, restart
     bool compatibility; // the context also has the fixed-function pipeline (alpha test)
     int glVersion;      // major * 10 + minor
+    int clipDistances;  // GL_MAX_CLIP_DISTANCES (0 for ES), at most 32
     // The program's first line as the program asked for it; empty: chosen
     // from each context (DefaultGLSLVersion).
     char glslVersion[32];
@@ -49,6 +50,7 @@ struct ShaderSavedState {
     int drawFramebuffer, readFramebuffer;
     float clearColour[4];
     unsigned char colourMask[4];
+    unsigned int clipDistances; // bit i: GL_CLIP_DISTANCE0 + i was on
     unsigned char blend, depthTest, stencilTest, cullFace, scissorTest, primitiveRestart,
         framebufferSRGB, alphaToCoverage, rasterizerDiscard, logicOp, alphaTest;
 };
@@ -70,8 +72,8 @@ void DestroyShaderObjects(ShaderRenderer& renderer);
 void ForgetShaderObjects(ShaderRenderer& renderer);
 
 // One unit per pixel of the viewport from its lower left corner, texture unit
-// 0, blending, depth, stencil, culling and the scissor test off, filled
-// polygons; the caller then enables what it draws with.
+// 0, blending, depth, stencil, culling, user clip distances and the scissor
+// test off, filled polygons; the caller then enables what it draws with.
 void BeginShaderDrawing(ShaderRenderer& renderer, const int viewport[4], ShaderSavedState& saved);
 void EndShaderDrawing(const ShaderRenderer& renderer, const ShaderSavedState& saved);
 

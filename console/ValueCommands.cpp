@@ -66,6 +66,13 @@ bool ConsoleToggle(std::vector<std::string>* args)
     CVar* const record = VariableNamed(*console, "toggle", words[0], kToggleUsage);
     if (!record)
         return false;
+    // Its values would be typed into the history, and its shown value is
+    // ******** whatever it holds: a secret is set by an assignment only.
+    if (record->secret) {
+        console->PrintError("toggle: %s is a secret: set it with %s = VALUE (usage: %s)",
+                            record->name.c_str(), record->name.c_str(), kToggleUsage);
+        return false;
+    }
     const std::string type = TypeWord(*record);
 
     std::string next;

@@ -44,8 +44,12 @@ struct CVar {
     void* defaultValue;     // owned copy of the value it was registered with
     bool (*isDefault)(const CVar& var);
     void (*resetToDefault)(CVar& var); // as setFromText: bounds, change callback
+    // A secret (a password): its value text is "********" wherever it is
+    // shown, and no variable file holds it. The program reads the value
+    // through its reference.
+    bool secret = false;
 
-    std::string ValueText() const { return toText(value); }
+    std::string ValueText() const { return secret ? std::string("********") : toText(value); }
     std::string DefaultText() const { return toText(defaultValue); }
     // Every change by the console, a variable file or a script comes here.
     // Returns false when the text holds no value of the type: the value is

@@ -110,7 +110,7 @@ std::ostream& WriteCVars(std::ostream& out, Trie& trie)
     for (const TrieNode* leaf : leaves) {
         const CVar* const record = RecordOf(leaf);
         const std::string value = record->ValueText();
-        if (value.empty())
+        if (value.empty() || record->secret)
             continue;
         if (!trie.PassesNameFilter(record->name)) {
             if (trie.verbose)

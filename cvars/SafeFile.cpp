@@ -1,6 +1,7 @@
 // Replacing a file's contents without a window in which it is half written.
 //   ReplaceFileContents  temp file beside the target, full write, fsync,
 //                        rename over the target; devices are written in place
+//   ReplaceFileWith      the same, the contents written by a function
 //   CanWriteFile         whether a save to a path could be opened
 #include "cvars/SafeFile.h"
 
@@ -39,20 +40,33 @@ static std::string ResolveTarget(const std::string& path)
     return resolved;
 }
 
-static bool WriteAll(FILE* file, const std::string& contents)
+static bool WriteString(FILE* file, void* contents)
 {
-    return fwrite(contents.data(), 1, contents.size(), file) == contents.size() &&
-           fflush(file) == 0;
+    const std::string& text = *static_cast<const std::string*>(contents);
+    return fwrite(text.data(), 1, text.size(), file) == text.size();
+}
+
+// The writer's contents, flushed. A writer that throws leaves the file to
+// the caller's cleanup: closed, and the temporary file removed.
+static bool WriteAll(FILE* file, WriteContents write, void* userData)
+{
+    return write(file, userData) && fflush(file) == 0;
 }
 
 // Character devices, pipes and the like cannot be renamed over: write them
 // directly (this is how a save to /dev/stdout or /dev/null behaves).
-static SaveResult WriteInPlace(const std::string& path, const std::string& contents)
+static SaveResult WriteInPlace(const std::string& path, WriteContents write, void* userData)
 {
     FILE* const file = fopen(path.c_str(), "wb");
     if (!file)
         return SaveOpenFailed;
-    const bool written = WriteAll(file, contents);
+    bool written = false;
+    try {
+        written = WriteAll(file, write, userData);
+    } catch (...) {
+        fclose(file);
+        throw;
+    }
     const bool closed = fclose(file) == 0;
     return written && closed ? SaveOk : SaveWriteFailed;
 }
@@ -70,6 +84,11 @@ static mode_t ModeFor(const struct stat* existing)
 
 SaveResult ReplaceFileContents(const std::string& path, const std::string& contents)
 {
+    return ReplaceFileWith(path, WriteString, const_cast<std::string*>(&contents));
+}
+
+SaveResult ReplaceFileWith(const std::string& path, WriteContents write, void* userData)
+{
     if (path.empty())
         return SaveOpenFailed;
     const std::string target = ResolveTarget(path);
@@ -79,7 +98,7 @@ SaveResult ReplaceFileContents(const std::string& path, const std::string& conte
     if (exists && S_ISDIR(st.st_mode))
         return SaveOpenFailed;
     if (exists && !S_ISREG(st.st_mode))
-        return WriteInPlace(target, contents);
+        return WriteInPlace(target, write, userData);
     // A file the user made read-only is not replaced behind their back.
     if (exists && access(target.c_str(), W_OK) != 0)
         return SaveOpenFailed;
@@ -99,7 +118,13 @@ SaveResult ReplaceFileContents(const std::string& path, const std::string& conte
         return SaveOpenFailed;
     }
     bool ok = fchmod(fd, ModeFor(exists ? &st : nullptr)) == 0;
-    ok = ok && WriteAll(file, contents);
+    try {
+        ok = ok && WriteAll(file, write, userData);
+    } catch (...) {
+        fclose(file);
+        unlink(temp.c_str());
+        throw;
+    }
     ok = ok && fsync(fd) == 0;
     ok = (fclose(file) == 0) && ok;
     ok = ok && rename(temp.c_str(), target.c_str()) == 0;
@@ -114,13 +139,18 @@ SaveResult ReplaceFileContents(const std::string& path, const std::string& conte
 // found before anything is tried and sets none.
 bool ReplaceFileContents(const std::string& path, const std::string& contents, std::string& reason)
 {
+    return ReplaceFileWith(path, WriteString, const_cast<std::string*>(&contents), reason);
+}
+
+bool ReplaceFileWith(const std::string& path, WriteContents write, void* userData, std::string& reason)
+{
     struct stat st;
     if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         reason = strerror(EISDIR);
         return false;
     }
     errno = 0;
-    if (ReplaceFileContents(path, contents) == SaveOk)
+    if (ReplaceFileWith(path, write, userData) == SaveOk)
         return true;
     reason = errno != 0 ? strerror(errno) : "the file could not be written";
     return false;

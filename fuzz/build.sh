@@ -3,7 +3,8 @@
 # build-fuzz). The main build does not need clang. Every fuzz_<name>.cpp here
 # is a target, built with every source of cvars/ into <dir>/fuzz_<name>; a
 # fuzz_console_<name>.cpp also gets the console's sources (not its input
-# adapters, every *Input.cpp, nor the X11 clipboard) and their system libraries.
+# adapters, every *Input.cpp, nor the X11 clipboard) and their system libraries;
+# a fuzz_rcon_<name>.cpp gets the remote console's packet format alone.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -25,6 +26,8 @@ for file in "$here"/fuzz_*.cpp; do
     case $(basename "$file") in
     fuzz_console_*)
         clang++ $flags "$file" $sources $console -ltinyxml -lGL -o "$out/$(basename "$file" .cpp)" ;;
+    fuzz_rcon_*)
+        clang++ $flags "$file" "$root/console/RconPacket.cpp" -o "$out/$(basename "$file" .cpp)" ;;
     *)
         clang++ $flags "$file" $sources -ltinyxml -o "$out/$(basename "$file" .cpp)" ;;
     esac

@@ -28,6 +28,7 @@
 // 513, 5.6 million at 4097).
 #include "terrain/Terrain.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -327,6 +328,25 @@ static void ActivateRun(ActivateWork& w, int x, int z, int s)
 
 // Marks only ever get set, so OR-ing the copy's marks back gives the grid
 // exactly the marks that activation on the grid itself would leave.
+// The tests see the samples outside an irregular survey far below the
+// data, so that the mesh reaches its finest cells along the outline: a
+// coarse triangle across it is not drawn (it touches a sample outside), and
+// would leave a notch in the data.
+static void OutlineAsCliff(const Terrain& t, float* heights)
+{
+    const size_t count = t.grid.size();
+    float low = INFINITY;
+    for (size_t i = 0; i < count; i++)
+        if (!t.outside[i])
+            low = std::min(low, heights[i]);
+    if (!(low < INFINITY))
+        return;
+    const float below = low - std::max(1000.0f, std::fabs(low) * 0.01f);
+    for (size_t i = 0; i < count; i++)
+        if (t.outside[i])
+            heights[i] = below;
+}
+
 void Terrain::Activate(int x, int z, int s)
 {
     // The flags hold the tests of quadtree blocks, which are aligned to their
@@ -341,6 +361,8 @@ void Terrain::Activate(int x, int z, int s)
         scratch[i] = grid[i].height;
         marks[i] = grid[i].active;
     }
+    if (!outside.empty())
+        OutlineAsCliff(*this, scratch.data());
     std::memset(flags, 0, (size_t)count);
     ComputeFlags(scratch.data(), size, flags);
     ActivateWork work;

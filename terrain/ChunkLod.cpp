@@ -342,6 +342,51 @@ void ChunkIndices(std::vector<unsigned short>& out)
     }
 }
 
+void ChunkIndicesInData(const Terrain& terrain, const ChunkTree& tree, int node, std::vector<unsigned short>& out)
+{
+    out.clear();
+    const ChunkPlace p = ChunkPlaceOf(node);
+    const int stride = ChunkStride(tree, p.level);
+    const int row0 = p.row * kChunkCells * stride, col0 = p.col * kChunkCells * stride;
+    const auto inside = [&](int i, int j) { return !terrain.OutsideData(col0 + j * stride, row0 + i * stride); };
+    for (int i = 0; i < kChunkCells; i++)
+        for (int j = 0; j < kChunkCells; j++) {
+            if (!terrain.CellInData(col0 + j * stride, row0 + i * stride, stride))
+                continue;
+            int last = j + 1; // the run of cells j .. last - 1, one strip
+            while (last < kChunkCells && terrain.CellInData(col0 + last * stride, row0 + i * stride, stride))
+                last++;
+            Join(out, i * kChunkSide + j);
+            for (int k = j; k <= last; k++) {
+                Append(out, i * kChunkSide + k);
+                Append(out, (i + 1) * kChunkSide + k);
+            }
+            j = last;
+        }
+    for (int edge = 0; edge < 4; edge++) {
+        const int bottom = kChunkGridVertices + edge * kChunkSide;
+        const auto at = [edge](int k) {
+            const int i = edge == 0 ? 0 : edge == 1 ? kChunkCells : k;
+            const int j = edge == 2 ? 0 : edge == 3 ? kChunkCells : k;
+            return i * kChunkSide + j;
+        };
+        const auto in = [&](int k) { return inside(at(k) / kChunkSide, at(k) % kChunkSide); };
+        for (int k = 0; k < kChunkCells; k++) {
+            if (!in(k) || !in(k + 1))
+                continue;
+            int last = k + 1;
+            while (last < kChunkCells && in(last + 1))
+                last++;
+            Join(out, at(k));
+            for (int v = k; v <= last; v++) {
+                Append(out, at(v));
+                Append(out, bottom + v);
+            }
+            k = last;
+        }
+    }
+}
+
 int ChunkTriangles() { return 2 * kChunkCells * kChunkCells + 4 * 2 * kChunkCells; }
 
 LodView MakeLodView(const float mv[16], const float p[16], int viewportWidth, float pixelError)

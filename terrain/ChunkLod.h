@@ -5,7 +5,8 @@
 //
 //   BuildChunkTree   heights range and error of every chunk (once per terrain)
 //   BuildChunkMesh   one chunk's vertices: its grid and its skirts
-//   ChunkIndices     the index strip every chunk mesh is drawn with
+//   ChunkIndices     the index strip every chunk mesh is drawn with (a chunk
+//                    an irregular survey's outline crosses: ChunkIndicesInData)
 //   MakeLodView      frustum, eye and pixel scale from the GL matrices
 //   SelectChunks     the chunks to draw and the chunks to build next
 //   ChunkCache       which chunks are built, bounded, least recently drawn out
@@ -104,6 +105,11 @@ float SkirtMargin(const ChunkTree& tree, const ChunkNode& node);
 // and skirts joined by repeated indices (degenerate triangles). Every chunk
 // draws the same indices.
 void ChunkIndices(std::vector<unsigned short>& out);
+// A chunk's own strip where an irregular survey's outline passes
+// (Terrain::outside): ChunkIndices without the cells that have a corner
+// outside the survey, and without the skirt under an edge segment that has
+// an end outside it. At most as many indices as ChunkIndices.
+void ChunkIndicesInData(const Terrain& terrain, const ChunkTree& tree, int node, std::vector<unsigned short>& out);
 // Triangles one chunk draws that are not degenerate.
 int ChunkTriangles();
 

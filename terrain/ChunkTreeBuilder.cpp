@@ -3,6 +3,7 @@
 #include "terrain/ChunkTreeBuilder.h"
 
 #include <chrono>
+#include <exception>
 #include <utility>
 
 void ChunkTreeBuilder::Start(const Terrain& terrain, unsigned int revision)
@@ -12,25 +13,47 @@ void ChunkTreeBuilder::Start(const Terrain& terrain, unsigned int revision)
     // console may regenerate or replace the terrain in place at any frame.
     // Its memory is kept for the next build (64 MB at 4097): taken fresh
     // from the kernel, its pages would cost the frame ten times the copy.
-    TerrainHeights(terrain, heights);
-    grid = ChunkHeightsOf(terrain, heights);
     finished = false;
+    failed = false;
+    failureTaken = false;
     cancel = false;
     started = true;
     startedRevision = revision;
-    worker = std::thread(&ChunkTreeBuilder::Run, this);
+    try {
+        TerrainHeights(terrain, heights);
+        grid = ChunkHeightsOf(terrain, heights);
+        worker = std::thread(&ChunkTreeBuilder::Run, this);
+    } catch (const std::exception&) { // bad_alloc, or system_error from the thread
+        failed = true;
+    }
 }
 
+// An exception may not leave a thread (it would end the process): the build
+// fails instead, and the caller goes on without the tree.
 void ChunkTreeBuilder::Run()
 {
-    while (hold && !cancel)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ChunkTree tree;
-    if (cancel || !BuildChunkTree(grid, tree, &cancel))
-        return;
+    try {
+        while (hold && !cancel)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ChunkTree tree;
+        if (cancel || !BuildChunkTree(grid, tree, &cancel))
+            return;
+        std::lock_guard<std::mutex> lock(mutex);
+        result = std::move(tree);
+        finished = true;
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex);
+        failed = true;
+    }
+}
+
+bool ChunkTreeBuilder::TakeFailure()
+{
     std::lock_guard<std::mutex> lock(mutex);
-    result = std::move(tree);
-    finished = true;
+    if (!started || !failed || failureTaken)
+        return false;
+    failureTaken = true;
+    return true;
 }
 
 bool ChunkTreeBuilder::Take(ChunkTree& tree)
@@ -63,4 +86,6 @@ void ChunkTreeBuilder::Cancel()
         worker.join();
     started = false;
     finished = false;
+    failed = false;
+    failureTaken = false;
 }

@@ -5,7 +5,9 @@
 // calling thread, and writes only a tree of its own; the caller receives the
 // tree whole, from Take, and never sees one half-built. Start again (the
 // terrain changed) cancels the build under way and its tree is never handed
-// out.
+// out. A build that cannot be done (memory refused on either thread, no
+// thread to be had) is Failed: nothing is handed out and nothing retried
+// until the next Start.
 #pragma once
 
 #include "terrain/ChunkLod.h"
@@ -23,13 +25,17 @@ public:
     ~ChunkTreeBuilder() { Cancel(); }
 
     // Starts building the tree of the terrain as it is now, known by
-    // `revision` (Terrain::revision); a build under way is cancelled first.
+    // `revision` (Terrain::heightsRevision); a build under way is cancelled first.
     void Start(const Terrain& terrain, unsigned int revision);
     // Whether a build was started for `revision` and its tree not yet taken.
     bool Building(unsigned int revision) const { return started && startedRevision == revision; }
     // When the started build has finished: its tree swapped into `tree`,
-    // true. False while it runs (or when none was started).
+    // true. False while it runs (or when none was started, or it failed).
     bool Take(ChunkTree& tree);
+    // Whether the started build ended without a tree (an exception on the
+    // worker, or the worker or the heights' copy could not be made): true
+    // once per build, so that the caller says so once.
+    bool TakeFailure();
     // Blocks until the started build has finished (tests and benchmarks
     // that want the steady frame); `hold` must be clear.
     void Wait();
@@ -45,8 +51,10 @@ private:
 
     std::thread worker;
     std::atomic<bool> cancel{false};
-    std::mutex mutex;   // guards finished and result
+    std::mutex mutex;   // guards finished, failed and result
     bool finished = false;
+    bool failed = false;
+    bool failureTaken = false;
     ChunkTree result;
     std::vector<float> heights; // the worker's copy: size x size, row by row
     ChunkHeights grid = {};       // the copy with the terrain's extent

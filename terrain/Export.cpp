@@ -3,7 +3,7 @@
 //                                    the heightfield as 16-bit samples
 //   HeightmapPng, HeightmapR16       those samples as a PNG or a raw file
 //   DrawnMesh, DrawnTriangleCount    the triangles of one frame of either path
-//   MeshObj                          a mesh as OBJ text
+//   MeshObj, WriteMeshObj            a mesh as OBJ text, in memory or into a file
 #include "terrain/Export.h"
 
 #include "terrain/Png.h"
@@ -77,6 +77,8 @@ void StripTriangles(const Terrain& terrain, std::vector<int>& corners)
     const int n = terrain.size;
     for (int r = 0; r < n - 1; r++)
         for (int c = 0; c < n - 1; c++) {
+            if (!terrain.CellInData(c, r))
+                continue; // as the strips are drawn: a cell with a corner outside a survey is not
             const int top = r * n + c, bottom = top + n;
             corners.insert(corners.end(), {top, bottom, top + 1});
             corners.insert(corners.end(), {top + 1, bottom, bottom + 1});
@@ -147,28 +149,82 @@ int DrawnTriangleCount(const Terrain& terrain, bool quadtree)
     return triangles;
 }
 
-// Nine significant digits read back as the same float; x and z (multiples
-// of a power of two) print as integers where they are whole.
-std::string MeshObj(const Terrain& terrain, const TerrainMesh& mesh)
+// At most: the corners in a vector grown by doubling, the numbering, and
+// the samples grown the same way.
+unsigned long long DrawnMeshBytes(const Terrain& terrain, bool quadtree)
 {
-    std::string obj;
-    obj.reserve(mesh.samples.size() * 80 + mesh.triangles.size() * 12);
-    char line[128];
+    const unsigned long long samples = (unsigned long long)terrain.size * terrain.size;
+    const unsigned long long corners = 3ull * (unsigned long long)DrawnTriangleCount(terrain, quadtree);
+    return sizeof(int) * (2 * corners + 3 * samples);
+}
+
+// Nine significant digits read back as the same float; x and z (multiples
+// of a power of two) print as integers where they are whole. Each line goes
+// to put(text, length) in order; false from it ends the text there.
+template <typename Put>
+static bool EmitObj(const Terrain& terrain, const TerrainMesh& mesh, const ObjTexture* texture, Put put)
+{
+    char line[512];
+    if (texture) {
+        const int length = snprintf(line, sizeof(line), "mtllib %s\nusemtl drape\n", texture->mtlFile.c_str());
+        if (length < 0 || length >= (int)sizeof(line) || !put(line, length))
+            return false;
+    }
+    const bool coloured = terrain.tint.mode != ColorMode::Normals && !texture;
     for (int index : mesh.samples) {
         const MeshVertex v = terrain.MeshVertexAt(index % terrain.size, index / terrain.size);
-        if (terrain.tint.mode == ColorMode::Normals)
-            obj.append(line, snprintf(line, sizeof(line), "v %.9g %.9g %.9g\n", v.x, v.y, v.z));
-        else
-            obj.append(line, snprintf(line, sizeof(line), "v %.9g %.9g %.9g %.4g %.4g %.4g\n", v.x, v.y, v.z,
-                                      v.r, v.g, v.b));
+        const int length = coloured ? snprintf(line, sizeof(line), "v %.9g %.9g %.9g %.4g %.4g %.4g\n", v.x, v.y,
+                                               v.z, v.r, v.g, v.b)
+                                    : snprintf(line, sizeof(line), "v %.9g %.9g %.9g\n", v.x, v.y, v.z);
+        if (!put(line, length))
+            return false;
+    }
+    if (texture) {
+        const float* sp = texture->sPlane;
+        const float* tp = texture->tPlane;
+        for (int index : mesh.samples) {
+            const MeshVertex v = terrain.MeshVertexAt(index % terrain.size, index / terrain.size);
+            const double s = sp[0] * v.x + sp[1] * v.y + sp[2] * v.z + sp[3];
+            const double t = tp[0] * v.x + tp[1] * v.y + tp[2] * v.z + tp[3];
+            if (!put(line, snprintf(line, sizeof(line), "vt %.7g %.7g\n", s, 1.0 - t)))
+                return false;
+        }
     }
     for (int index : mesh.samples) {
         const Vec3& n = terrain.grid[index].normal;
-        obj.append(line, snprintf(line, sizeof(line), "vn %.6g %.6g %.6g\n", n.x, n.y, n.z));
+        if (!put(line, snprintf(line, sizeof(line), "vn %.6g %.6g %.6g\n", n.x, n.y, n.z)))
+            return false;
     }
     for (size_t i = 0; i < mesh.triangles.size(); i += 3) {
         const int a = mesh.triangles[i] + 1, b = mesh.triangles[i + 1] + 1, c = mesh.triangles[i + 2] + 1;
-        obj.append(line, snprintf(line, sizeof(line), "f %d//%d %d//%d %d//%d\n", a, a, b, b, c, c));
+        const int length = texture ? snprintf(line, sizeof(line), "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b,
+                                              b, c, c, c)
+                                   : snprintf(line, sizeof(line), "f %d//%d %d//%d %d//%d\n", a, a, b, b, c, c);
+        if (!put(line, length))
+            return false;
     }
+    return true;
+}
+
+std::string MeshObj(const Terrain& terrain, const TerrainMesh& mesh, const ObjTexture* texture)
+{
+    std::string obj;
+    obj.reserve(mesh.samples.size() * 80 + mesh.triangles.size() * 12);
+    EmitObj(terrain, mesh, texture, [&obj](const char* text, int length) {
+        obj.append(text, (size_t)length);
+        return true;
+    });
     return obj;
+}
+
+bool WriteMeshObj(const Terrain& terrain, const TerrainMesh& mesh, FILE* file, const ObjTexture* texture)
+{
+    return EmitObj(terrain, mesh, texture, [file](const char* text, int length) {
+        return fwrite(text, 1, (size_t)length, file) == (size_t)length;
+    });
+}
+
+std::string DrapeMtl(const std::string& imageFile)
+{
+    return "newmtl drape\nKa 1 1 1\nKd 1 1 1\nKs 0 0 0\nmap_Kd " + imageFile + "\n";
 }

@@ -1,11 +1,12 @@
 // The terrain as files, built in memory (the caller writes them): the
 // heightfield as 16-bit samples (PNG or raw) and the mesh one frame draws as
-// Wavefront OBJ text.
+// Wavefront OBJ text (also written as it is made: 2 GB and more at 4097).
 #pragma once
 
 #include "terrain/Terrain.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,25 @@ struct TerrainMesh {
 TerrainMesh DrawnMesh(const Terrain& terrain, bool quadtree);
 // Triangles per frame of a path, without building the mesh.
 int DrawnTriangleCount(const Terrain& terrain, bool quadtree);
+// A texture over the mesh: MeshObj and WriteMeshObj then write "mtllib"
+// naming mtlFile and "usemtl drape", "v x height z" without colours, "vt s t"
+// from the texture planes (s = sPlane . (x, y, z, 1), t likewise, t = 0 the
+// image's top row, so written as 1 - t), "vn", and "f a/a/a b/b/b c/c/c".
+struct ObjTexture {
+    const float* sPlane;
+    const float* tPlane;
+    std::string mtlFile;
+};
 // "v x height z" (MeshVertexAt's position; with a tint followed by
 // "r g b", 0 .. 1, the colour drawn), "vn" with the sample's normal, one per vertex, then
 // "f a//a b//b c//c" per triangle (1-based).
-std::string MeshObj(const Terrain& terrain, const TerrainMesh& mesh);
+std::string MeshObj(const Terrain& terrain, const TerrainMesh& mesh, const ObjTexture* texture = nullptr);
+// The same text written into `file` as it is made, holding none of it;
+// false when a write failed.
+bool WriteMeshObj(const Terrain& terrain, const TerrainMesh& mesh, FILE* file,
+                  const ObjTexture* texture = nullptr);
+// The memory DrawnMesh takes for a path, in bytes.
+unsigned long long DrawnMeshBytes(const Terrain& terrain, bool quadtree);
+// The material file of a textured OBJ: material "drape", lit white, its
+// colours from the image imageFile.
+std::string DrapeMtl(const std::string& imageFile);

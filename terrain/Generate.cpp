@@ -278,7 +278,8 @@ bool Terrain::GenerateFromSeed(unsigned int seed, float baseHeight, float randSc
     const int n = size;
     const size_t S = n;
     float* h = scratch.data();
-    float low = h[0], high = h[0];
+    // Not h[0]: until the rows are generated it holds the last user's value.
+    float low = INFINITY, high = -INFINITY;
     auto WriteRow = [&](int r) {
         const float* row = h + r * S;
         NormalRow(r > 0 ? row - S : nullptr, row, r < n - 1 ? row + S : nullptr, n, spacing,
@@ -297,11 +298,12 @@ bool Terrain::GenerateFromSeed(unsigned int seed, float baseHeight, float randSc
     normalsValid = true;
     this->seed = seed;
     dataColumns = dataRows = n; // a generated field is data to the last sample
+    std::vector<unsigned char>().swap(outside);
     datum = TerrainDatum{}; // no longer an import's
     Changed();
     rangeLow = low;
     rangeHigh = high;
-    rangeRevision = revision;
+    rangeRevision = heightsRevision;
     return true;
 }
 
@@ -315,6 +317,7 @@ void Terrain::DiamondSquare(unsigned int seed, float baseHeight, float randScale
             grid[r * S + c].height = scratch[c * S + r];
     normalsValid = false;
     dataColumns = dataRows = n;
+    std::vector<unsigned char>().swap(outside);
     Changed();
 }
 

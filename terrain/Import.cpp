@@ -3,6 +3,8 @@
 //   ReadR16, ReadWithGdal  the file into a Raster: values, which are valid,
 //                          and how big a cell is (north-up, west to east;
 //                          rotated grids refused)
+//   MarkOutside            the voids connected to the raster's border: outside
+//                          an irregular survey, not holes in it
 //   FillVoids              every void from its nearest valid samples
 //   Resample               the raster onto the grid: bilinear, or the mean of
 //                          the covered samples when reducing by more than 2
@@ -11,6 +13,8 @@
 #include "terrain/Import.h"
 
 #include "terrain/Export.h"
+#include "terrain/GdalTools.h"
+#include "terrain/Mosaic.h"
 #include "terrain/RasterIndex.h"
 
 #include <gdal.h>
@@ -97,7 +101,8 @@ bool LoadGdal()
 struct Raster {
     int width = 0, height = 0;
     std::vector<float> value;           // width * height, row by row
-    std::vector<unsigned char> valid;   // 1: a value, 0: a void
+    std::vector<unsigned char> valid;   // 1: a value, 0: a void, 4: a gap between a mosaic's tiles
+    std::vector<unsigned char> outside; // 1: a void connected to the border; empty: none is
     bool georeferenced = false;
     double cellX = 1.0, cellY = 1.0;    // metres (or units when not georeferenced)
     bool geographic = false;            // the geotransform is in degrees
@@ -105,6 +110,7 @@ struct Raster {
     // Without a geotransform: value v becomes (v - plainLow) * plainScale units.
     // plainScale 0: the values are metres like any other.
     double plainLow = 0.0, plainScale = 0.0;
+    std::string crs; // the reference system's WKT; "" when the file names none
 };
 
 // Processor time of this thread (page faults included): on a shared machine
@@ -125,8 +131,14 @@ bool EndsWith(const std::string& name, const char* extension)
 // Room for the raster as read and filled, and the terrain it becomes.
 bool RasterFits(long long width, long long height, int n)
 {
-    const unsigned long long samples = (unsigned long long)width * (unsigned long long)height;
-    return MemoryAllows(samples * (sizeof(float) + 1 + sizeof(size_t)) + TerrainBytes(n));
+    // A header may claim sides whose product of bytes wraps past 2^64 (a
+    // few bytes of VRT do): checked before the sum is trusted.
+    unsigned long long samples, bytes;
+    if (__builtin_mul_overflow((unsigned long long)width, (unsigned long long)height, &samples) ||
+        __builtin_mul_overflow(samples, (unsigned long long)(sizeof(float) + 2 + sizeof(size_t)), &bytes) ||
+        __builtin_add_overflow(bytes, TerrainBytes(n), &bytes))
+        return false;
+    return MemoryAllows(bytes);
 }
 
 int ChosenSize(int n, int width, int height)
@@ -299,6 +311,13 @@ bool UsableGeoTransform(const double* gt, std::string& reason)
     return true;
 }
 
+void SetReferenceSystem(GDALDatasetH dataset, Raster& raster)
+{
+    if (const GdalTools* tools = LoadGdalTools())
+        if (const char* wkt = tools->GDALGetProjectionRef(dataset))
+            raster.crs = wkt;
+}
+
 bool ReadOpened(GDALDatasetH dataset, int n, Raster& raster, std::string& reason)
 {
     raster.width = gdal.GDALGetRasterXSize(dataset);
@@ -321,6 +340,7 @@ bool ReadOpened(GDALDatasetH dataset, int n, Raster& raster, std::string& reason
     if (!ReadBand(dataset, raster, reason))
         return false;
     if (raster.georeferenced) {
+        SetReferenceSystem(dataset, raster);
         SetCellSize(dataset, raster, gt);
         if (gt[5] > 0.0)
             FlipRows(raster);
@@ -361,6 +381,134 @@ bool ReadWithGdal(const std::string& path, int n, Raster& raster, std::string& r
         gdal.GDALClose(dataset);
     gdal.CPLPopErrorHandler();
     return ok;
+}
+
+// The voids reached from the raster's border through voids (side by side,
+// not across corners, so that a survey's outline touching at a corner keeps
+// its holes): no data was taken there. Marks them 3 in `valid`, which
+// FillVoids passes over, and in `outside`; returns how many.
+long long MarkOutside(Raster& raster)
+{
+    const size_t w = raster.width, h = raster.height;
+    std::vector<unsigned char>& valid = raster.valid;
+    std::vector<size_t> stack;
+    const auto visit = [&](size_t i) {
+        if (valid[i] == 0) {
+            valid[i] = 3;
+            stack.push_back(i);
+        }
+    };
+    for (size_t c = 0; c < w; c++)
+        visit(c), visit((h - 1) * w + c);
+    for (size_t r = 0; r < h; r++)
+        visit(r * w), visit(r * w + w - 1);
+    long long count = 0;
+    while (!stack.empty()) {
+        const size_t i = stack.back();
+        stack.pop_back();
+        count++;
+        const size_t r = i / w, c = i % w;
+        if (c > 0)
+            visit(i - 1);
+        if (c + 1 < w)
+            visit(i + 1);
+        if (r > 0)
+            visit(i - w);
+        if (r + 1 < h)
+            visit(i + w);
+    }
+    if (count > 0) {
+        raster.outside.resize(valid.size());
+        for (size_t i = 0; i < valid.size(); i++)
+            raster.outside[i] = valid[i] == 3;
+    }
+    return count;
+}
+
+// The mosaic's gaps (band 2 is 0 where no tile lies) become voids that are
+// always filled: a gap between two tiles touches the mosaic's border, yet it
+// lies within the data the tiles make, not outside it.
+bool MarkGaps(GDALDatasetH mosaic, Raster& raster, std::string& reason)
+{
+    const size_t samples = (size_t)raster.width * raster.height;
+    if (!MemoryAllows(samples)) {
+        reason = "the mosaic's coverage needs more memory than there is";
+        return false;
+    }
+    std::vector<unsigned char> covered(samples);
+    if (gdal.GDALRasterIO(gdal.GDALGetRasterBand(mosaic, 2), GF_Read, 0, 0, raster.width, raster.height,
+                          covered.data(), raster.width, raster.height, GDT_Byte, 0, 0) != CE_None) {
+        reason = "the mosaic's coverage could not be read";
+        return false;
+    }
+    for (size_t i = 0; i < covered.size(); i++)
+        if (covered[i] == 0)
+            raster.valid[i] = 4;
+    return true;
+}
+
+// Several files, or a folder of them, read as GDAL's mosaic of them.
+bool ReadMosaic(const std::vector<std::string>& words, int n, Raster& raster, ImportReport& report,
+                std::string& reason)
+{
+    const GdalTools* tools = LoadGdalTools();
+    if (!tools || !LoadGdal()) {
+        reason = "GDAL could not be loaded";
+        return false;
+    }
+    gdal.CPLPushErrorHandler(gdal.CPLQuietErrorHandler);
+    gdal.CPLErrorReset();
+    bool ok = MosaicFiles(*tools, words, report.sources, reason);
+    GDALDatasetH mosaic = ok ? OpenMosaic(*tools, report.sources, reason) : nullptr;
+    ok = mosaic != nullptr;
+    if (ok && !ReadOpened(mosaic, n, raster, reason)) {
+        reason = "the mosaic: " + reason;
+        ok = false;
+    }
+    ok = ok && MarkGaps(mosaic, raster, reason);
+    if (mosaic)
+        gdal.GDALClose(mosaic);
+    gdal.CPLPopErrorHandler();
+    return ok;
+}
+
+// One file as today, or a mosaic of several (or of a folder).
+bool ReadSources(const std::vector<std::string>& paths, int n, Raster& raster, ImportReport& report,
+                 std::string& reason)
+{
+    if (paths.empty()) {
+        reason = "no file named";
+        return false;
+    }
+    const std::string& path = paths[0];
+    struct stat st;
+    const bool folder = path.compare(0, 5, "/vsi") != 0 && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (paths.size() > 1 || folder)
+        return ReadMosaic(paths, n, raster, report, reason);
+    report.sources = paths;
+    // GDAL opens a directory as some formats' container; a terrain file is a file.
+    if (path.compare(0, 5, "/vsi") != 0 && stat(path.c_str(), &st) != 0) {
+        reason = strerror(errno);
+        return false;
+    }
+    return EndsWith(path, ".r16") ? ReadR16(path, n, raster, reason) : ReadWithGdal(path, n, raster, reason);
+}
+
+// Where the reference system's coordinates put the grid: sample (0, 0) at
+// the centre of the data's north-west cell, x eastwards, z southwards.
+void SetCrsDatum(const Raster& raster, Terrain& t)
+{
+    TerrainDatum& d = t.datum;
+    if (!raster.georeferenced)
+        return;
+    const double* gt = raster.geoTransform;
+    const double west = gt[1] > 0.0 ? gt[0] : gt[0] + gt[1] * raster.width;
+    const double north = gt[5] < 0.0 ? gt[3] : gt[3] + gt[5] * raster.height;
+    d.crs = raster.crs;
+    d.crsX0 = west + 0.5 * std::fabs(gt[1]);
+    d.crsY0 = north - 0.5 * std::fabs(gt[5]);
+    d.crsXPerUnit = std::fabs(gt[1]) / raster.cellX * d.metresPerUnit;
+    d.crsYPerUnit = -std::fabs(gt[5]) / raster.cellY * d.metresPerUnit;
 }
 
 // Waves from the valid samples inwards: each void next to a known sample
@@ -428,6 +576,23 @@ long long FillVoids(Raster& raster)
     return filled;
 }
 
+// The holes filled first, from the survey alone; then the outside, which is
+// never drawn, takes values from the outline outwards so that resampling and
+// the normals along the outline see the survey continued, not the nodata value.
+long long FillHolesThenOutside(Raster& raster, long long& outside)
+{
+    outside = MarkOutside(raster);
+    for (unsigned char& v : raster.valid)
+        v = v == 4 ? 0 : v; // the mosaic's gaps are holes
+    const long long holes = FillVoids(raster);
+    if (outside > 0) {
+        for (unsigned char& v : raster.valid)
+            v = v == 3 ? 0 : v;
+        FillVoids(raster);
+    }
+    return holes;
+}
+
 // Output sample i of an axis is sum over k of weight[first[i] + k] times
 // input sample index[first[i] + k], for k < count[i].
 struct AxisWeights {
@@ -474,6 +639,23 @@ int CoveredSamples(double extent, double gridCell, int n)
     if (gridCell <= 0.0)
         return n;
     return std::min(n, (int)std::floor(extent / gridCell + 1e-6) + 1);
+}
+
+// A grid sample is outside the survey when the raster sample nearest to it is.
+void MarkOutsideOnGrid(const Raster& raster, double gridCell, Terrain& t)
+{
+    std::vector<unsigned char>().swap(t.outside);
+    if (raster.outside.empty())
+        return;
+    t.outside.assign((size_t)t.size * t.size, 0);
+    for (int r = 0; r < t.dataRows; r++) {
+        const long long row = std::min((long long)std::llround(r * gridCell / raster.cellY), (long long)raster.height - 1);
+        for (int c = 0; c < t.dataColumns; c++) {
+            const long long column =
+                std::min((long long)std::llround(c * gridCell / raster.cellX), (long long)raster.width - 1);
+            t.outside[(size_t)r * t.size + c] = raster.outside[(size_t)row * raster.width + column];
+        }
+    }
 }
 
 // Raster values (already in units) onto the n x n grid's heights; the
@@ -524,6 +706,7 @@ void Resample(const Raster& raster, const std::vector<float>& units, Terrain& t,
         for (int c = columns; c < n; c++)
             out[c].height = lowest;
     }
+    MarkOutsideOnGrid(raster, gridCell, t);
 }
 
 // The valid values' range; false when there is none.
@@ -532,7 +715,7 @@ bool ValidRange(const Raster& raster, ImportReport& report, std::string& reason)
     report.lowest = INFINITY;
     report.highest = -INFINITY;
     for (size_t i = 0; i < raster.value.size(); i++)
-        if (raster.valid[i]) {
+        if (raster.valid[i] == 1) {
             report.lowest = std::min(report.lowest, (double)raster.value[i]);
             report.highest = std::max(report.highest, (double)raster.value[i]);
         }
@@ -580,9 +763,11 @@ void SetDatum(const Raster& raster, double scale, double low, Terrain& t)
         return;
     const double* gt = raster.geoTransform;
     d.geographic = true;
-    d.longitude0 = gt[0] + 0.5 * gt[1];
+    // The rows and columns were turned north-up and west to east: sample
+    // (0, 0) is the north-west cell whichever corner the file starts at.
+    d.longitude0 = gt[1] > 0.0 ? gt[0] + 0.5 * gt[1] : gt[0] + (raster.width - 0.5) * gt[1];
     d.latitude0 = gt[5] < 0.0 ? gt[3] + 0.5 * gt[5] : gt[3] + (raster.height - 0.5) * gt[5];
-    d.longitudePerUnit = gt[1] / raster.cellX * d.metresPerUnit;
+    d.longitudePerUnit = std::fabs(gt[1]) / raster.cellX * d.metresPerUnit;
     d.latitudePerUnit = -std::fabs(gt[5]) / raster.cellY * d.metresPerUnit;
 }
 
@@ -591,28 +776,21 @@ void SetDatum(const Raster& raster, double scale, double low, Terrain& t)
 std::unique_ptr<Terrain> ImportTerrain(const std::string& path, int n, float verticalScale,
                                        ImportReport& report, std::string& reason)
 {
+    return ImportTerrain(std::vector<std::string>{path}, n, verticalScale, report, reason);
+}
+
+std::unique_ptr<Terrain> ImportTerrain(const std::vector<std::string>& paths, int n, float verticalScale,
+                                       ImportReport& report, std::string& reason)
+{
     report = ImportReport{};
     if (n != 0 && !IsGridSize(n)) {
         reason = "N must be 129, 257, 513, 1025, 2049 or 4097";
         return nullptr;
     }
-    // GDAL opens a directory as some formats' container; a terrain file is a file.
-    struct stat st;
-    if (path.compare(0, 5, "/vsi") != 0) {
-        if (stat(path.c_str(), &st) != 0) {
-            reason = strerror(errno);
-            return nullptr;
-        }
-        if (S_ISDIR(st.st_mode)) {
-            reason = strerror(EISDIR);
-            return nullptr;
-        }
-    }
 
     double start = CpuSeconds();
     Raster raster;
-    const bool read = EndsWith(path, ".r16") ? ReadR16(path, n, raster, reason)
-                                              : ReadWithGdal(path, n, raster, reason);
+    const bool read = ReadSources(paths, n, raster, report, reason);
     if (!read || !ValidRange(raster, report, reason))
         return nullptr;
     report.width = raster.width;
@@ -621,7 +799,7 @@ std::unique_ptr<Terrain> ImportTerrain(const std::string& path, int n, float ver
     report.readSeconds = CpuSeconds() - start;
 
     start = CpuSeconds();
-    report.voidsFilled = FillVoids(raster);
+    report.voidsFilled = FillHolesThenOutside(raster, report.voidsOutside);
     report.fillSeconds = CpuSeconds() - start;
 
     start = CpuSeconds();
@@ -639,6 +817,7 @@ std::unique_ptr<Terrain> ImportTerrain(const std::string& path, int n, float ver
     auto terrain = std::make_unique<Terrain>(n);
     Resample(raster, units, *terrain, report);
     SetDatum(raster, scale, low, *terrain);
+    SetCrsDatum(raster, *terrain);
     report.resampleSeconds = CpuSeconds() - start;
 
     start = CpuSeconds();

@@ -1,7 +1,9 @@
 // Elevation files read into a new terrain: any raster GDAL reads (band 1)
 // and headerless .r16 (little-endian unsigned 16-bit, square) read here.
 //
-//   ImportTerrain  read, fill the voids, resample onto the grid, normals,
+//   ImportTerrain  read, fill the voids (those enclosed by data; the ones
+//                  around it are outside the data, and not drawn),
+//                  resample onto the grid, normals,
 //                  activation of the whole grid; nothing shared is touched
 //
 // The terrain spans kTerrainSpan units whatever the file: the raster's larger
@@ -27,6 +29,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 const float kPlainHeightRange = 64.0f;
 
@@ -40,7 +43,10 @@ struct ImportReport {
     double lowest, highest;  // its lowest and highest valid values (before scaling)
     bool georeferenced;      // the file has a geotransform: values are metres
     long long voidsFilled;   // samples without a value, filled from their neighbours
+    long long voidsOutside;  // samples without a value around the data (connected to the
+                             // file's border): outside an irregular survey, not drawn
     int dataColumns, dataRows; // the grid samples the data covers, from row and column 0
+    std::vector<std::string> sources; // the files read: one, or a mosaic's in their order
     // Processor seconds each part took.
     double readSeconds, fillSeconds, resampleSeconds, normalsSeconds, activateSeconds;
 };
@@ -52,4 +58,11 @@ struct ImportReport {
 // returns null and says why in `reason` (a phrase for the user, no full
 // stop). GDAL's drivers are registered at the first call.
 std::unique_ptr<Terrain> ImportTerrain(const std::string& path, int n, float verticalScale,
+                                       ImportReport& report, std::string& reason);
+// The same for `paths`: one file as above, or a mosaic of several files or
+// of a folder's rasters (each placed by its georeference; the gaps between
+// them voids, filled; where they overlap, the later file's samples; tiles
+// in another coordinate system refused, cells of another size resampled to
+// the first file's). A GDAL virtual raster (.vrt) is one file.
+std::unique_ptr<Terrain> ImportTerrain(const std::vector<std::string>& paths, int n, float verticalScale,
                                        ImportReport& report, std::string& reason);

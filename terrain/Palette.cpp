@@ -50,15 +50,49 @@ bool ParseElevation(const std::string& word, PaletteStop& stop)
     return end != text && *end == '\0' && std::isfinite(stop.elevation);
 }
 
+// 0 .. 255, also written with a fraction (`255.0`, as spreadsheets and
+// scripts write them), which gdaldem drops: 127.9 is 127. No sign but `+`,
+// no exponent: what gdaldem would read otherwise is not the number written.
 bool ParseChannel(const std::string& word, float& channel)
 {
-    const char* text = word.c_str();
-    char* end = nullptr;
-    const long v = strtol(text, &end, 10);
-    if (end == text || *end != '\0' || v < 0 || v > 255)
+    const size_t start = !word.empty() && word[0] == '+' ? 1 : 0;
+    const size_t digits = word.find_first_not_of("0123456789", start);
+    const size_t whole = (digits == std::string::npos ? word.size() : digits) - start;
+    size_t fraction = 0;
+    if (digits != std::string::npos) {
+        if (word[digits] != '.' || word.find_first_not_of("0123456789", digits + 1) != std::string::npos)
+            return false;
+        fraction = word.size() - digits - 1;
+    }
+    if (whole == 0 && fraction == 0)
         return false;
-    channel = (float)v / 255.0f;
+    const double v = strtod(word.c_str() + start, nullptr);
+    if (!(v < 256.0))
+        return false;
+    channel = (float)std::floor(v) / 255.0f;
     return true;
+}
+
+// The colour names gdaldem knows (GRASS's), with the channels it gives them.
+struct NamedColor {
+    const char* name;
+    unsigned char r, g, b;
+};
+const NamedColor kNamedColors[] = {
+    {"white", 255, 255, 255}, {"black", 0, 0, 0},       {"red", 255, 0, 0},       {"green", 0, 255, 0},
+    {"blue", 0, 0, 255},      {"yellow", 255, 255, 0},  {"magenta", 255, 0, 255}, {"cyan", 0, 255, 255},
+    {"aqua", 0, 191, 191},    {"grey", 191, 191, 191},  {"gray", 191, 191, 191},  {"orange", 255, 127, 0},
+    {"brown", 191, 127, 63},  {"purple", 127, 0, 255},  {"violet", 127, 0, 255},  {"indigo", 0, 127, 255},
+};
+
+bool ParseColorName(const std::string& word, PaletteStop& stop)
+{
+    for (const NamedColor& c : kNamedColors)
+        if (strcasecmp(word.c_str(), c.name) == 0) {
+            stop.r = c.r / 255.0f, stop.g = c.g / 255.0f, stop.b = c.b / 255.0f;
+            return true;
+        }
+    return false;
 }
 
 // One non-blank, non-comment line: a stop (true, `kept` set), `nv` (true,
@@ -67,12 +101,14 @@ bool ParseLine(const std::string& line, PaletteStop& stop, bool& kept)
 {
     std::string words[5];
     const int count = SplitWords(line, words, 5);
-    if (count < 4 || count > 5)
-        return false;
     float alpha;
-    const bool colours = ParseChannel(words[1], stop.r) && ParseChannel(words[2], stop.g) &&
-                         ParseChannel(words[3], stop.b) && (count < 5 || ParseChannel(words[4], alpha));
-    if (!colours)
+    // ELEVATION NAME [A], or ELEVATION R G B [A].
+    const bool named = (count == 2 || count == 3) && ParseColorName(words[1], stop) &&
+                       (count == 2 || ParseChannel(words[2], alpha));
+    const bool channels = (count == 4 || count == 5) && ParseChannel(words[1], stop.r) &&
+                          ParseChannel(words[2], stop.g) && ParseChannel(words[3], stop.b) &&
+                          (count < 5 || ParseChannel(words[4], alpha));
+    if (!named && !channels)
         return false;
     kept = strcasecmp(words[0].c_str(), "nv") != 0;
     return !kept || ParseElevation(words[0], stop);
@@ -84,13 +120,15 @@ bool ParsePalette(const std::string& text, Palette& palette, int& line, std::str
 {
     Palette read;
     line = 0;
-    size_t at = 0;
+    // A UTF-8 byte-order mark, as some editors begin a text file with.
+    size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     while (at < text.size()) {
-        size_t end = text.find('\n', at);
+        // Lines end in LF, CR LF or a lone CR.
+        size_t end = text.find_first_of("\r\n", at);
         if (end == std::string::npos)
             end = text.size();
         std::string content = text.substr(at, end - at);
-        at = end + 1;
+        at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         line++;
         const size_t hash = content.find('#');
         if (hash != std::string::npos)

@@ -6,11 +6,14 @@
 //   ResolvePalette   the stops as heights of one terrain, in ascending order
 //   RampColor        the colour of a height on a resolved ramp
 //
-// A file holds one stop a line: `ELEVATION R G B [A]`, separated by spaces,
-// tabs, commas or colons. ELEVATION is a value in the data's own units or a
-// percentage of the terrain's height range (`50%`); R G B A are 0 .. 255 (A
-// is read and not used). `nv` (no data) lines, `#` comments and blank lines
-// are skipped.
+// A file holds one stop a line: `ELEVATION R G B [A]` or `ELEVATION NAME
+// [A]`, separated by spaces, tabs, commas or colons. ELEVATION is a value in
+// the data's own units or a percentage of the terrain's height range
+// (`50%`); R G B A are 0 .. 255, a fraction dropped (A is read and not
+// used); NAME is one of gdaldem's: white, black, red, green, blue, yellow,
+// magenta, cyan, aqua, grey/gray, orange, brown, purple/violet, indigo.
+// `nv` (no data) lines, `#` comments and blank lines are skipped; a UTF-8
+// byte-order mark is too, and lines may end in LF, CR LF or CR.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // recording, export and the benchmark, so all see the same triangles.
 //
 //   WalkQuadFans   the fans of block (x, z, s), vertex by vertex, to a sink
+//                  (cut where a survey's outline passes: InsideFans)
 //   FanTriangles   a sink that hands on each fan as the triangles OpenGL
 //                  makes of it
 //
@@ -14,12 +15,20 @@
 
 #include "terrain/Terrain.h"
 
+struct FanCorner {
+    int column, row;
+};
+
+// The most vertices a fan of the walk has: the centre, an opening midpoint
+// and a corner for each of the four quadrants, and the closing vertex.
+const int kMaxFanVertices = 10;
+
 // Split quadrants first (recursively), then fans around the centre for the
 // rest of block (x, z, s). A block wholly past the data of an import that is
 // not square has nothing to draw: its vertices would all lie on the data's
 // edge (MeshVertexAt), as walls of triangles standing on it.
 template <typename Sink>
-void WalkQuadFans(const Terrain& t, int x, int z, int s, Sink& sink)
+void WalkAllQuadFans(const Terrain& t, int x, int z, int s, Sink& sink)
 {
     const int h = s / 2, q = h / 2;
     const int cx = x + h, cz = z + h, xr = x + s, zb = z + s;
@@ -37,7 +46,7 @@ void WalkQuadFans(const Terrain& t, int x, int z, int s, Sink& sink)
     }
     for (int i = 0; i < 4; i++)
         if (split[i])
-            WalkQuadFans(t, childX[i], childZ[i], h, sink);
+            WalkAllQuadFans(t, childX[i], childZ[i], h, sink);
 
     bool fanOpen = false;
     for (int i = 0; i < 4; i++) {
@@ -67,16 +76,55 @@ void WalkQuadFans(const Terrain& t, int x, int z, int s, Sink& sink)
     }
 }
 
-// A fan of n vertices is n - 2 triangles: (centre, v[i], v[i + 1]).
-inline int FanTriangleCount(int fanVertices) { return fanVertices - 2; }
+// Hands on the fans of a terrain with samples outside its survey without
+// the triangles (centre, v[i], v[i + 1]) that touch one: a fan is cut at
+// its outside vertices into fans of the runs between them, and a fan whose
+// centre is outside goes altogether.
+template <typename Sink>
+struct InsideFans {
+    const Terrain& t;
+    Sink& sink;
+    FanCorner fan[kMaxFanVertices];
+    int vertices;
 
-struct FanCorner {
-    int column, row;
+    void BeginFan() { vertices = 0; }
+    void Vertex(int column, int row) { fan[vertices++] = FanCorner{column, row}; }
+    bool Outside(int i) const { return t.OutsideData(fan[i].column, fan[i].row); }
+    void EndFan()
+    {
+        if (Outside(0))
+            return;
+        for (int i = 1; i < vertices;) {
+            int end = i;
+            while (end < vertices && !Outside(end))
+                end++;
+            if (end - i >= 2) {
+                sink.BeginFan();
+                sink.Vertex(fan[0].column, fan[0].row);
+                for (int k = i; k < end; k++)
+                    sink.Vertex(fan[k].column, fan[k].row);
+                sink.EndFan();
+            }
+            i = end + 1;
+        }
+    }
 };
 
-// The most vertices a fan of the walk has: the centre, an opening midpoint
-// and a corner for each of the four quadrants, and the closing vertex.
-const int kMaxFanVertices = 10;
+// The fans of block (x, z, s) to the sink, vertex by vertex: those of every
+// triangle in the data.
+template <typename Sink>
+void WalkQuadFans(const Terrain& t, int x, int z, int s, Sink& sink)
+{
+    if (t.outside.empty()) {
+        WalkAllQuadFans(t, x, z, s, sink);
+        return;
+    }
+    InsideFans<Sink> inside{t, sink, {}, 0};
+    WalkAllQuadFans(t, x, z, s, inside);
+}
+
+// A fan of n vertices is n - 2 triangles: (centre, v[i], v[i + 1]).
+inline int FanTriangleCount(int fanVertices) { return fanVertices - 2; }
 
 // Turns each fan into its triangles (centre, v[i], v[i + 1]), in order and
 // with the fan's winding, and calls triangle(a, b, c) for each. Holds one fan

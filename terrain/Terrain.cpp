@@ -55,15 +55,17 @@ bool MemoryAllows(unsigned long long bytes)
 
 unsigned long long TerrainBytes(int n)
 {
-    // The grid, the scratch heights, and Activate's marks and flags.
-    return (unsigned long long)n * n * (sizeof(TerrainVertex) + sizeof(float) + 2);
+    // The grid, the scratch heights, Activate's marks and flags, and an
+    // import's outline.
+    return (unsigned long long)n * n * (sizeof(TerrainVertex) + sizeof(float) + 3);
 }
 
 Terrain::Terrain(int n)
     : quadPolyCount(0), quadVertexCount(0), countsTaken(false),
       size(n), spacing(kTerrainSpan / (float)(n - 1)),
       grid((size_t)n * n, TerrainVertex{0.0f, {0.0f, 0.0f, 0.0f}, false}), normalsValid(false),
-      scratch((size_t)n * n), activatePeakFrames(0), seed(0), revision(0),
+      scratch((size_t)n * n), activatePeakFrames(0), seed(0), revision(0), heightsRevision(0),
+      appearanceRevision(0),
       dataColumns(n), dataRows(n), rangeLow(0.0f), rangeHigh(0.0f), rangeRevision(~0u)
 {
 }
@@ -78,9 +80,10 @@ void Terrain::TakeTerrain(Terrain& other)
     std::swap(seed, other.seed);
     std::swap(dataColumns, other.dataColumns);
     std::swap(dataRows, other.dataRows);
+    outside.swap(other.outside);
     std::swap(activatePeakFrames, other.activatePeakFrames);
     std::swap(datum, other.datum);
-    const bool known = other.rangeRevision == other.revision;
+    const bool known = other.rangeRevision == other.heightsRevision;
     std::swap(rangeLow, other.rangeLow);
     std::swap(rangeHigh, other.rangeHigh);
     countsTaken = false;
@@ -88,5 +91,5 @@ void Terrain::TakeTerrain(Terrain& other)
     Changed();
     other.Changed();
     if (known)
-        rangeRevision = revision;
+        rangeRevision = heightsRevision;
 }

@@ -26,13 +26,17 @@
 // An import that is not square covers only rows 0 .. dataRows - 1 and
 // columns 0 .. dataColumns - 1; the samples beyond hold its lowest height,
 // and every drawing and the mesh export move them onto the data's edge
-// (MeshVertexAt), so nothing is drawn past the data.
+// (MeshVertexAt), so nothing is drawn past the data. An import of an
+// irregular survey also marks the samples around its outline, where the file
+// has no data connected to its border (`outside`): no triangle that touches
+// one is drawn, and their heights are no part of the data's range.
 #pragma once
 
 #include "terrain/Vec3.h"
 #include "terrain/VertexColor.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 struct TerrainVertex {
@@ -67,6 +71,10 @@ struct TerrainDatum {
     // change per unit along x (longitude) and z (latitude).
     bool geographic = false;
     double longitude0 = 0.0, latitude0 = 0.0, longitudePerUnit = 0.0, latitudePerUnit = 0.0;
+    // The reference system (its WKT; "" when the file named none) and its
+    // coordinates of sample (0, 0), and their change per unit along x and z.
+    std::string crs;
+    double crsX0 = 0.0, crsY0 = 0.0, crsXPerUnit = 0.0, crsYPerUnit = 0.0;
 };
 
 const int kDefaultGridSize = 513; // samples per side of the start-up terrain
@@ -104,19 +112,30 @@ public:
     std::vector<float> scratch;
     int activatePeakFrames; // deepest neighbour stack of the last Activate (6-byte frames)
     unsigned int seed;      // seed of the last Generate / GenerateFromSeed (0 before one)
-    // Counts every change of heights, normals or active marks, so that
-    // geometry prepared from the grid can tell it is out of date. Code that
-    // writes `grid` directly calls Changed afterwards.
+    // Counts every change of heights, normals, active marks or colours, so
+    // that geometry prepared from the grid can tell it is out of date. Code
+    // that writes `grid` directly calls Changed afterwards.
     unsigned int revision;
+    // The changes of heights and normals alone: what depends on nothing else
+    // (the chunk tree, the height range) keys on this, and so lives through
+    // a change of marks or colours.
+    unsigned int heightsRevision;
+    // The changes of the tint alone (ComputeColors): vertex colours key on
+    // this and heightsRevision.
+    unsigned int appearanceRevision;
     // Samples per row and per column that hold data, from row and column 0:
     // size and size but for an import that is not square.
     int dataColumns, dataRows;
+    // size * size, 1 where the sample lies outside an irregular survey's
+    // outline (no data in the file, and none between it and the file's
+    // border); empty when every sample of the data's rectangle is data.
+    std::vector<unsigned char> outside;
     // How vertices are coloured when not from their normals (terrain.colors);
     // set by ComputeColors, which the viewer calls after every change.
     VertexTint tint;
     TerrainDatum datum; // set by import; generation puts back a generated terrain's
-    // The lowest and highest height of the data, valid while `revision` is
-    // rangeRevision: generation finds them as it writes the rows, so the
+    // The lowest and highest height of the data, valid while heightsRevision
+    // is rangeRevision: generation finds them as it writes the rows, so the
     // colours need no pass of their own over the samples.
     float rangeLow, rangeHigh;
     unsigned int rangeRevision;
@@ -131,14 +150,18 @@ public:
     void TakeTerrain(Terrain& other);
 
     TerrainVertex& At(int row, int column) { return grid[(size_t)row * size + column]; }
-    void Changed() { revision++; }
-    // A change of marks or colours alone: a known height range stays known.
-    void ChangedKeepingHeights()
+    void Changed()
     {
-        const bool known = rangeRevision == revision;
         revision++;
-        if (known)
-            rangeRevision = revision;
+        heightsRevision++;
+    }
+    // A change of marks alone: the heights and what is derived from them stay.
+    void ChangedKeepingHeights() { revision++; }
+    // A change of the tint alone.
+    void ChangedAppearance()
+    {
+        revision++;
+        appearanceRevision++;
     }
     // Sample (row, column) as every drawing sends it: normal, colour (the
     // tint's, or VertexColor), position. A sample beyond the data is sent as the nearest one on the
@@ -150,11 +173,31 @@ public:
         row = row < dataRows ? row : dataRows - 1;
         const TerrainVertex& v = At(row, column);
         const Vec3& n = v.normal;
-        const Vec3 color = tint.mode == ColorMode::Normals ? VertexColor(n) : TintColor(tint, v.height, n);
+        const Vec3 color = tint.mode == ColorMode::Normals ? VertexColor(n)
+                           : tint.mode == ColorMode::Drape ? Vec3{1.0f, 1.0f, 1.0f} // the texture colours it
+                                                           : TintColor(tint, v.height, n);
         return MeshVertex{n.x, n.y, n.z, color.x, color.y, color.z,
                           column * spacing, v.height, row * spacing};
     }
     const TerrainVertex& At(int row, int column) const { return grid[(size_t)row * size + column]; }
+    // Whether sample (row, column), as drawn (past the data, its edge), lies
+    // outside the survey; no triangle that touches it is drawn.
+    bool OutsideData(int column, int row) const
+    {
+        if (outside.empty())
+            return false;
+        column = column < dataColumns ? column : dataColumns - 1;
+        row = row < dataRows ? row : dataRows - 1;
+        return outside[(size_t)row * size + column] != 0;
+    }
+    // Whether the cell from sample (row, column) to (row + stride, column +
+    // stride) has all four corners in the data.
+    bool CellInData(int column, int row, int stride = 1) const
+    {
+        return outside.empty() || (!OutsideData(column, row) && !OutsideData(column + stride, row) &&
+                                   !OutsideData(column, row + stride) &&
+                                   !OutsideData(column + stride, row + stride));
+    }
 
     // Diamond-square from a generator seeded with the time in seconds, then
     // Smooth and ComputeNormals. Leaves active marks and counters alone.

@@ -17,6 +17,21 @@ uint32_t Pack(const float rgb[3])
     return Byte(rgb[0]) | Byte(rgb[1]) << 8 | Byte(rgb[2]) << 16;
 }
 
+// The samples inside an irregular survey's outline alone (an import has at
+// least one).
+DataHeights SurveyHeightRange(const Terrain& t)
+{
+    float lo = INFINITY, hi = -INFINITY;
+    for (int r = 0; r < t.dataRows; r++)
+        for (int c = 0; c < t.dataColumns; c++)
+            if (!t.outside[(size_t)r * t.size + c]) {
+                const float h = t.At(r, c).height;
+                lo = h < lo ? h : lo;
+                hi = h > hi ? h : hi;
+            }
+    return lo <= hi ? DataHeights{lo, hi} : DataHeights{t.grid[0].height, t.grid[0].height};
+}
+
 } // namespace
 
 // Four running minima and maxima: one pair would make each sample wait for
@@ -25,8 +40,10 @@ uint32_t Pack(const float rgb[3])
 // the accumulators in memory, and the loop runs at a store and a load per sample.
 __attribute__((noinline)) DataHeights DataHeightRange(const Terrain& t)
 {
-    if (t.rangeRevision == t.revision)
+    if (t.rangeRevision == t.heightsRevision)
         return DataHeights{t.rangeLow, t.rangeHigh};
+    if (!t.outside.empty())
+        return SurveyHeightRange(t);
     float lo[4], hi[4];
     for (int k = 0; k < 4; k++)
         lo[k] = hi[k] = t.grid[0].height;
@@ -77,11 +94,11 @@ const Palette& BuiltinPalette()
 
 void ComputeColors(Terrain& t, ColorMode mode, const Palette* palette)
 {
-    t.ChangedKeepingHeights();
+    t.ChangedAppearance();
     VertexTint& tint = t.tint;
     tint = VertexTint{};
     tint.mode = mode;
-    if (mode != ColorMode::Elevation)
+    if (mode != ColorMode::Elevation && mode != ColorMode::Drape)
         return;
     const TerrainDatum& d = t.datum;
     const DataHeights range = DataHeightRange(t);

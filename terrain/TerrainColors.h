@@ -5,7 +5,7 @@
 //   (TintColor, in VertexColor.h, gives one vertex's colour from the tint)
 //   BuiltinPalette   the built-in tint, as percentages of the height range
 //   DataHeightRange  the lowest and highest height of the samples the data covers
-//                    (the terrain's kept range when it holds for its revision)
+//                    (the terrain's kept range when it holds for its heights)
 #pragma once
 
 #include "terrain/Palette.h"

@@ -16,7 +16,9 @@ inline Vec3 VertexColor(const Vec3& normal)
     return Vec3{normal.x * normal.x, normal.y * normal.y, normal.z * normal.z};
 }
 
-enum class ColorMode { Normals = 0, Elevation = 1, Relief = 2 };
+// Drape: white vertices for the draped texture to colour; the tint holds
+// the palette, which colours the texels the image does not cover.
+enum class ColorMode { Normals = 0, Elevation = 1, Relief = 2, Drape = 3 };
 
 // What a vertex's colour is made of when it is not its normal's: a ramp of
 // colours over the height range sampled into a table, rock on steep slopes

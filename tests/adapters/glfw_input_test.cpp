@@ -163,6 +163,18 @@ TEST(GLFWInput, EventsForTheOpenConsole)
         {"caps lock is no modifier", true, {key(GLFW_KEY_A, GLFW_MOD_CONTROL | GLFW_MOD_CAPS_LOCK)},
          "", "ab", true, true},
         {"alt+x and a character it makes", true, {key(GLFW_KEY_X, GLFW_MOD_ALT), chars({'x'})}, "ab", "", true, true},
+        {"ctrl+shift+a types no control code", true, {key(GLFW_KEY_A, GLFW_MOD_CONTROL | GLFW_MOD_SHIFT)},
+         "ab", "", true, true},
+        // Option on a German Mac layout, AltGr on Windows (Ctrl+Alt): the
+        // key, then the layout's character.
+        {"option+l types @ (macOS)", true, {key(GLFW_KEY_L, GLFW_MOD_ALT), chars({'@'})}, "ab@", "", true, true},
+        {"option+5 types [ (macOS)", true, {key(GLFW_KEY_5, GLFW_MOD_ALT), chars({'['})}, "ab[", "", true, true},
+        {"altgr+q types @ (Windows)", true, {key(GLFW_KEY_Q, GLFW_MOD_CONTROL | GLFW_MOD_ALT), chars({'@'})},
+         "ab@", "", true, true},
+        {"altgr+8 types [ (Windows)", true, {key(GLFW_KEY_8, GLFW_MOD_CONTROL | GLFW_MOD_ALT), chars({'['})},
+         "ab[", "", true, true},
+        {"an input method's text after ctrl+.", true, {key(GLFW_KEY_PERIOD, GLFW_MOD_CONTROL), chars({'n', 'i'})},
+         "abni", "", true, true},
         {"a release", true, {key(GLFW_KEY_C, 0, GLFW_RELEASE)}, "ab", "", true, true},
         {"keypad Enter runs the line", true, {key(GLFW_KEY_KP_ENTER)}, "", "", true, true},
         {"a click is the program's", true,
@@ -214,6 +226,42 @@ TEST(GLFWInput, FocusLostEndsHeldActions)
     EXPECT_FALSE(ConsoleGlfwFocus(console, 0));
     EXPECT_FALSE(Press(console, GLFW_KEY_W, 0, GLFW_RELEASE));
     EXPECT_EQ(RanCommands(), (std::vector<std::string>{"+act", "-act"}));
+}
+
+// A key that went down to the program is released to it, even when the
+// console opened in between; keys pressed for the console, and bound keys
+// (their actions end when it opens), stay released in the console.
+TEST(GLFWInput, ReleasesOfTheProgramsKeysAreTheProgramsToo)
+{
+    struct Row {
+        const char* name;
+        const char* binding; // for w, or null
+        std::vector<std::pair<int, int>> keys; // key, action
+        bool lastTaken;
+    };
+    const int toggle = GLFW_KEY_GRAVE_ACCENT, w = GLFW_KEY_W;
+    const Row rows[] = {
+        {"held while the console opens", nullptr, {{w, GLFW_PRESS}, {toggle, GLFW_PRESS}, {w, GLFW_RELEASE}}, false},
+        {"held with repeats", nullptr,
+         {{w, GLFW_PRESS}, {w, GLFW_REPEAT}, {toggle, GLFW_PRESS}, {w, GLFW_REPEAT}, {w, GLFW_RELEASE}}, false},
+        {"released after it closes", nullptr,
+         {{w, GLFW_PRESS}, {toggle, GLFW_PRESS}, {toggle, GLFW_PRESS}, {w, GLFW_RELEASE}}, false},
+        {"released once only", nullptr,
+         {{w, GLFW_PRESS}, {toggle, GLFW_PRESS}, {w, GLFW_RELEASE}, {w, GLFW_PRESS}, {w, GLFW_RELEASE}}, true},
+        {"pressed in the open console", nullptr, {{toggle, GLFW_PRESS}, {w, GLFW_PRESS}, {w, GLFW_RELEASE}}, true},
+        {"a bound key", "+act", {{w, GLFW_PRESS}, {toggle, GLFW_PRESS}, {w, GLFW_RELEASE}}, true},
+    };
+    for (const Row& r : rows) {
+        DropConsole& console = Console(false);
+        if (r.binding)
+            console.bindings.commands['w'] = r.binding;
+        bool taken = false;
+        for (const auto& k : r.keys)
+            taken = Press(console, k.first, 0, k.second);
+        EXPECT_EQ(taken, r.lastTaken) << r.name;
+        if (console.IsOpen())
+            console.ToggleConsole();
+    }
 }
 
 // Installed, the adapter's callbacks see the events first and pass on what
@@ -271,4 +319,49 @@ TEST(GLFWInput, KeepsTheProgramsClipboardHook)
     ConsoleGlfwInstall(console, window, false);
     EXPECT_TRUE(Press(console, GLFW_KEY_V, GLFW_MOD_CONTROL));
     EXPECT_EQ(console.lineLeft, "abprogram's");
+}
+
+// Installing again on the same window chains to the program's callbacks
+// once (an unbound key reaches the program once, and Uninstall puts the
+// program's back); another window is refused while installed, and a
+// callback of the adapter's called after Uninstall does nothing.
+TEST(GLFWInput, InstalledOnceOnOneWindow)
+{
+    DropConsole& console = Console(false);
+    programEvents.clear();
+    const GLFWkeyfun programKey = [](GLFWwindow*, int key, int, int, int) {
+        programEvents.push_back("key " + std::to_string(key));
+    };
+    glfwSetKeyCallback(window, programKey);
+    ConsoleGlfwInstall(console, window, true);
+    ConsoleGlfwInstall(console, window, true);
+    const GLFWkeyfun adapterKey = glfwSetKeyCallback(window, nullptr);
+    glfwSetKeyCallback(window, adapterKey);
+    adapterKey(window, GLFW_KEY_Q, 0, GLFW_PRESS, 0);
+    EXPECT_EQ(programEvents, (std::vector<std::string>{"key 81"}));
+
+    GLFWwindow* second = glfwCreateWindow(64, 64, "second window", nullptr, nullptr);
+    ASSERT_NE(second, nullptr);
+    ConsoleGlfwInstall(console, second, true);
+    EXPECT_EQ(glfwSetKeyCallback(second, nullptr), nullptr);
+    EXPECT_EQ(glfwSetKeyCallback(window, adapterKey), adapterKey);
+
+    ConsoleGlfwUninstall();
+    EXPECT_EQ(glfwSetKeyCallback(window, nullptr), programKey);
+    adapterKey(window, GLFW_KEY_Q, 0, GLFW_PRESS, 0);
+    EXPECT_EQ(programEvents.size(), 1u);
+    glfwDestroyWindow(second);
+    glfwMakeContextCurrent(window);
+}
+
+// Uninstall leaves a callback the program set after Install in place.
+TEST(GLFWInput, UninstallKeepsACallbackSetSince)
+{
+    DropConsole& console = Console(false);
+    ConsoleGlfwInstall(console, window, true);
+    const GLFWcharfun later = [](GLFWwindow*, unsigned int) {};
+    glfwSetCharCallback(window, later);
+    ConsoleGlfwUninstall();
+    EXPECT_EQ(glfwSetCharCallback(window, nullptr), later);
+    EXPECT_EQ(glfwSetKeyCallback(window, nullptr), nullptr);
 }

@@ -205,6 +205,17 @@ TEST(SDL2Input, EventsForTheOpenConsole)
         {"ctrl+w", true, {Down('w', KMOD_LCTRL)}, "", "", true, true},
         {"ctrl+left", true, {Down(SDLK_LEFT, KMOD_LCTRL)}, "", "ab", true, true},
         {"alt+x and the text it makes", true, {Down('x', KMOD_LALT), Text("x")}, "ab", "", true, true},
+        {"ctrl+a and the text it makes", true, {Down('a', KMOD_LCTRL), Text("a")}, "", "ab", true, true},
+        {"ctrl+shift+a types no control code", true, {Down('a', KMOD_LCTRL | KMOD_LSHIFT)}, "ab", "", true, true},
+        // Option on a German Mac layout, AltGr on Windows (SDL reports the
+        // left Ctrl Windows sends with it): the key, then the layout's text.
+        {"option+l types @ (macOS)", true, {Down('l', KMOD_LALT), Text("@")}, "ab@", "", true, true},
+        {"option+5 types [ (macOS)", true, {Down('5', KMOD_LALT), Text("[")}, "ab[", "", true, true},
+        {"altgr+q types @ (Windows)", true, {Down(SDLK_RALT, KMOD_LCTRL), Down('q', KMOD_LCTRL | KMOD_RALT),
+         Text("@")}, "ab@", "", true, true},
+        {"altgr+8 types [ (Windows)", true, {Down('8', KMOD_LCTRL | KMOD_RALT), Text("[")}, "ab[", "", true, true},
+        {"altgr++ types ~ (Windows)", true, {Down('+', KMOD_LCTRL | KMOD_RALT), Text("~")}, "ab~", "", true, true},
+        {"an input method's text after ctrl+.", true, {Down('.', KMOD_LCTRL), Text("ni")}, "abni", "", true, true},
         {"shifted text", true, {Down(SDLK_LSHIFT), Down('c', KMOD_LSHIFT), Text("C")}, "abC", "", true, true},
         {"a release", true, {Up('c')}, "ab", "", true, true},
         {"Enter runs the line", true, {Down(SDLK_KP_ENTER)}, "", "", true, true},
@@ -269,6 +280,56 @@ TEST(SDL2Input, TextInputFollowsTheConsole)
     console.ToggleConsole();
     ConsoleHandleSDL2Event(console, Window(SDL_WINDOWEVENT_MOVED));
     EXPECT_FALSE(SDL_IsTextInputActive());
+}
+
+// Text input the program had on stays on when the console closes.
+TEST(SDL2Input, TextInputTheProgramHadStaysOn)
+{
+    DropConsole& console = Console(false);
+    SDL_StartTextInput();
+    ConsoleHandleSDL2Event(console, ToggleKey('`'));
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    ConsoleHandleSDL2Event(console, ToggleKey('`'));
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    console.ToggleConsole();
+    ConsoleHandleSDL2Event(console, Window(SDL_WINDOWEVENT_MOVED));
+    console.ToggleConsole();
+    ConsoleHandleSDL2Event(console, Window(SDL_WINDOWEVENT_MOVED));
+    EXPECT_TRUE(SDL_IsTextInputActive());
+}
+
+// A key that went down to the program is released to it, even when the
+// console opened in between; keys pressed for the console, and bound keys
+// (their actions end when it opens), stay released in the console.
+TEST(SDL2Input, ReleasesOfTheProgramsKeysAreTheProgramsToo)
+{
+    struct Row {
+        const char* name;
+        const char* binding; // for w, or null
+        std::vector<SDL_Event> events;
+        bool lastTaken;
+    };
+    Console(false); // SDL started: the rows' key codes have their scancodes
+    const SDL_Event toggle = ToggleKey('`');
+    const Row rows[] = {
+        {"held while the console opens", nullptr, {Down('w'), toggle, Up('w')}, false},
+        {"held with repeats", nullptr, {Down('w'), Repeat('w'), toggle, Repeat('w'), Up('w')}, false},
+        {"released after it closes", nullptr, {Down('w'), toggle, toggle, Up('w')}, false},
+        {"released once only", nullptr, {Down('w'), toggle, Up('w'), Down('w'), Up('w')}, true},
+        {"pressed in the open console", nullptr, {toggle, Down('w'), Up('w')}, true},
+        {"a bound key", "+act", {Down('w'), toggle, Up('w')}, true},
+    };
+    for (const Row& r : rows) {
+        DropConsole& console = Console(false);
+        if (r.binding)
+            console.bindings.commands['w'] = r.binding;
+        bool taken = false;
+        for (const SDL_Event& e : r.events)
+            taken = ConsoleHandleSDL2Event(console, e);
+        EXPECT_EQ(taken, r.lastTaken) << r.name;
+        if (console.IsOpen())
+            ConsoleHandleSDL2Event(console, toggle);
+    }
 }
 
 // Ctrl+V and Shift+Insert paste SDL's clipboard; a hook of the program's own

@@ -16,7 +16,14 @@ TEST(Startup, CameraAboveCentreLookingAlongX)
     EXPECT_EQ(app.camera.speed, 1);
     EXPECT_EQ(app.camera.x, 0.0f);
     EXPECT_EQ(app.camera.z, 0.0f);
-    EXPECT_EQ(app.camera.y, app.terrain.At(256, 256).height + 10.0f);
+    // x = z = 0 lies between samples 256 and 257 of both directions: 10
+    // above the ground there, as camera.where tells it.
+    const Terrain& t = app.terrain;
+    const float ground = 0.25f * (t.At(256, 256).height + t.At(256, 257).height + t.At(257, 256).height +
+                                  t.At(257, 257).height);
+    EXPECT_NEAR(app.camera.y, ground + 10.0f, 1e-3f);
+    const std::string where = Execute(app, "camera.where");
+    EXPECT_EQ(where.substr(where.rfind(", ")), ", 10.0 above ground") << where;
     EXPECT_TRUE(app.running);
     EXPECT_EQ(app.screen, nullptr);
     EXPECT_FALSE(app.mouseCaptured || app.keyForward || app.keyLeft || app.keyBack || app.keyRight);
@@ -131,7 +138,7 @@ TEST(AppCommands, CameraGetPos)
     }
 }
 
-// Extra words change nothing; the camera goes 10 above the new centre and
+// Extra words change nothing; the camera goes 10 above the new ground at the centre and
 // keeps its angles and speed.
 TEST(AppCommands, GenerateIgnoresWordsAndPlacesCamera)
 {
@@ -141,7 +148,8 @@ TEST(AppCommands, GenerateIgnoresWordsAndPlacesCamera)
         app.camera = Camera{33, -12, 40, 50, 60, 7};
         app.baseHeight = 1000.0f; // far from the flat 0: the new heights show it
         Execute(app, line);
-        const float centre = app.terrain.At(256, 256).height;
+        float centre = 0.0f;
+        ASSERT_TRUE(GroundHeight(app.terrain, kTerrainDrawOffset, kTerrainDrawOffset, centre));
         EXPECT_GT(centre, 500.0f) << line;
         EXPECT_EQ(app.camera.x, 0.0f) << line;
         EXPECT_EQ(app.camera.z, 0.0f) << line;
@@ -193,6 +201,14 @@ TEST(Variables, NumbersKeptWithinTheirMeaning)
         {"terrain.lod = 2", "terrain.lod", "1", "Log: terrain.lod is bounded to [0, 1]: 2 clamped to 1"},
         {"hud.fps = -1", "hud.fps", "0", "Log: hud.fps is bounded to [0, 1]: -1 clamped to 0"},
         {"terrain.verticalScale = 3", "terrain.verticalScale", "3", nullptr},
+        {"terrain.verticalScale = 0.001", "terrain.verticalScale", "0.01",
+         "Log: terrain.verticalScale is bounded to [0.01, 100]: 0.001 clamped to 0.01"},
+        {"terrain.verticalScale = 500", "terrain.verticalScale", "100",
+         "Log: terrain.verticalScale is bounded to [0.01, 100]: 500 clamped to 100"},
+        {"terrain.verticalScale = 1e30", "terrain.verticalScale", "100",
+         "Log: terrain.verticalScale is bounded to [0.01, 100]: 1e+30 clamped to 100"},
+        {"terrain.verticalScale = 0.01", "terrain.verticalScale", "0.01", nullptr},
+        {"terrain.verticalScale = 100", "terrain.verticalScale", "100", nullptr},
         {"terrain.scaleDiv = 0", "terrain.scaleDiv", "0.1",
          "Log: terrain.scaleDiv is bounded to [0.1, 100]: 0 clamped to 0.1"},
         {"terrain.scaleDiv = 0.5", "terrain.scaleDiv", "0.5", nullptr}, // rougher every level: meaningful

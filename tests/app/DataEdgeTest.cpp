@@ -115,7 +115,134 @@ Seen Look(const Application& app, float pixelTolerance)
     return seen;
 }
 
+// A survey's island in a rectangle of no data (-9999), with a hole in it:
+// 33 x 17 samples, 10 m apart, 4 grid cells to a file cell at 129.
+bool OffTheIsland(double r, double c) { return std::pow((c - 16) / 15.5, 2) + std::pow((r - 8) / 8.2, 2) > 1.0; }
+
+std::string IslandGrid()
+{
+    std::string text = "ncols 33\nnrows 17\nxllcorner 1000\nyllcorner 2000\ncellsize 10\nNODATA_value -9999\n";
+    char value[32];
+    for (int r = 0; r < 17; r++) {
+        for (int c = 0; c < 33; c++) {
+            const bool hole = r >= 7 && r <= 9 && c >= 14 && c <= 17;
+            const double h = OffTheIsland(r, c) || hole ? -9999 : 100 + 3 * r + 2 * c + 20 * std::sin(c * 0.7) * std::cos(r * 0.9);
+            text.append(value, snprintf(value, sizeof(value), "%.2f ", h));
+        }
+        text += "\n";
+    }
+    return text;
+}
+
 } // namespace
+
+// An island of data in no data: the line says what was filled and what lies
+// outside; every path draws the island, its filled hole included, and no
+// pixel shows a point off it (further off than the last grid cell along its
+// outline, where a triangle's edge runs between two samples on it).
+TEST(DataEdge, NothingDrawnOutsideASurvey)
+{
+    Application& app = TheAppWithWindow();
+    WriteFile("island.asc", IslandGrid());
+    EXPECT_EQ(Execute(app, "terrain.import island.asc"),
+              "Imported \"island.asc\": 33 x 17 samples, heights 102.52 .. 203.83 m, 12 voids filled, "
+              "154 voids outside the data; terrain 129 x 129");
+    app.wireframe = false;
+    app.drawNormals = false;
+    app.console.bIsOpen = false;
+    app.console.bIsAnimating = false;
+    *app.hudFps = 0;
+    struct Path { const char* name; bool quad; int lod; };
+    const Path paths[] = {{"quadtree", true, 0}, {"strips", false, 0}, {"chunks", true, 1}};
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.name);
+        app.camera = Camera{0.0f, -89.0f, 0.0f, 400.0f, -128.0f, 1};
+        app.drawQuad = path.quad;
+        *app.lodMode = path.lod;
+        *app.pixelError = 1.0f;
+        for (int i = 0; i < 100; i++) {
+            app.UpdateMovement();
+            app.RenderFrame();
+            if (!path.lod || app.lod.selection.wanted.empty())
+                break;
+        }
+        std::vector<float> depth((size_t)kWindowWidth * kWindowHeight);
+        glReadPixels(0, 0, kWindowWidth, kWindowHeight, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        GLdouble mv[16], proj[16];
+        GLint viewport[4];
+        glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+        glGetDoublev(GL_PROJECTION_MATRIX, proj);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        const float cell = 4 * app.terrain.spacing; // a file cell in units
+        int covered = 0, off = 0;
+        for (int y = 0; y < kWindowHeight; y++)
+            for (int x = 0; x < kWindowWidth; x++) {
+                const float d = depth[(size_t)y * kWindowWidth + x];
+                if (d >= 1.0f)
+                    continue;
+                covered++;
+                double px, py, pz;
+                gluUnProject(x + 0.5, y + 0.5, d, mv, proj, viewport, &px, &py, &pz);
+                // Off the island by more than a grid cell in file samples.
+                bool nearIsland = false;
+                for (double dr = -0.25; dr <= 0.25; dr += 0.25)
+                    for (double dc = -0.25; dc <= 0.25; dc += 0.25)
+                        nearIsland = nearIsland || !OffTheIsland(std::round(pz / cell + dr), std::round(px / cell + dc));
+                off += !nearIsland;
+            }
+        EXPECT_GT(covered, 50000);
+        EXPECT_EQ(off, 0);
+        // The hole's middle (file row 8, columns 15 .. 16) is drawn.
+        GLdouble wx, wy, wz;
+        const double hx = 15.5 * cell, hz = 8 * cell;
+        gluProject(hx, app.terrain.At(32, 62).height, hz, mv, proj, viewport, &wx, &wy, &wz);
+        EXPECT_LT(depth[(size_t)(int)wy * kWindowWidth + (int)wx], 1.0f) << "the filled hole is missing";
+    }
+    // No ground off the island (its north-west corner), ground on it.
+    app.camera.x = 2.0f - kTerrainDrawOffset;
+    app.camera.z = 2.0f - kTerrainDrawOffset;
+    const std::string where = Execute(app, "camera.where");
+    EXPECT_NE(where.find("no ground below"), std::string::npos) << where;
+    app.camera.x = 15 * 4 * app.terrain.spacing - kTerrainDrawOffset;
+    app.camera.z = 4 * 4 * app.terrain.spacing - kTerrainDrawOffset;
+    EXPECT_NE(Execute(app, "camera.where").find("above ground"), std::string::npos);
+}
+
+// The real irregular survey as the import places the camera: the three paths
+// show the same outline (in the chunks, lists of chunks that begin with one
+// wholly outside it drew nothing).
+TEST(DataEdge, RealSurveyDrawnAlikeByEveryPath)
+{
+    const char* const file = "/work/shared/data/dem/hugo-site.asc";
+    if (!FileExists(file))
+        GTEST_SKIP() << file << " is absent";
+    Application& app = TheAppWithWindow();
+    ASSERT_EQ(Execute(app, std::string("terrain.import ") + file).rfind("Imported", 0), 0u);
+    app.console.bIsOpen = false;
+    app.console.bIsAnimating = false;
+    *app.hudFps = 0;
+    struct Path { const char* name; bool quad; int lod; };
+    const Path paths[] = {{"quadtree", true, 0}, {"strips", false, 0}, {"chunks", true, 1}};
+    std::vector<int> covered;
+    for (const Path& path : paths) {
+        app.drawQuad = path.quad;
+        *app.lodMode = path.lod;
+        *app.pixelError = 1.0f;
+        for (int i = 0; i < 100; i++) {
+            app.UpdateMovement();
+            app.RenderFrame();
+            if (!path.lod || app.lod.selection.wanted.empty())
+                break;
+        }
+        std::vector<float> depth((size_t)kWindowWidth * kWindowHeight);
+        glReadPixels(0, 0, kWindowWidth, kWindowHeight, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        covered.push_back((int)std::count_if(depth.begin(), depth.end(), [](float d) { return d < 1.0f; }));
+        printf("%s: %d pixels\n", path.name, covered.back());
+    }
+    EXPECT_GT(covered[0], 40000);
+    for (size_t i = 1; i < covered.size(); i++)
+        EXPECT_NEAR(covered[i], covered[0], covered[0] / 20) << paths[i].name;
+}
 
 // The quadtree, the strips and the chunks at one pixel of error, from above
 // and from outside the southern (data) edge and the eastern (grid) border,

@@ -2,6 +2,7 @@
 // cracks seen from above, few pixels changed at one pixel of error; its
 // counts in polyCount; the new names, camera.setPos and hud.fps.
 #include "tests/app/AppFixture.h"
+#include "tests/common/TestFiles.h"
 #include "tests/common/TestWindow.h"
 
 #include <GL/gl.h>
@@ -211,8 +212,44 @@ TEST(Lod, FramesGoOnWhileTheTreeIsBuilt)
     app.lod.builder.hold = false;
     LodFrame(app, 1.0f);
     EXPECT_FALSE(app.lod.waiting);
-    EXPECT_EQ(app.lod.revision, app.terrain.revision);
+    EXPECT_EQ(app.lod.heightsRevision, app.terrain.heightsRevision);
     EXPECT_EQ(app.lod.triangles, (int)app.lod.selection.draw.size() * ChunkTriangles());
+}
+
+// Colours and palettes dress the same heights: the chunk tree stays (no
+// frame falls back to the quadtree while one is built) and the first frame
+// after the change is already the picture of a tree built afresh in the new
+// colours. New heights still build a new tree.
+TEST(Lod, ColoursKeepTheTreeAndHeightsRebuildIt)
+{
+    Application& app = RoughApp();
+    app.PlaceCameraAboveCentre();
+    WriteFile("ramp.txt", "0% 255 0 0\n100% 0 0 255\n");
+    LodFrame(app, 1.0f);
+    struct Row { const char* line; bool rebuilds; };
+    const Row rows[] = {
+        {"terrain.colors = 1", false},
+        {"terrain.palette ramp.txt", false},
+        {"terrain.colors = 2", false},
+        {"terrain.palette", false},
+        {"terrain.colors = 0", false},
+        {"terrain.generate", true},
+    };
+    for (const Row& r : rows) {
+        app.lod.builder.hold = true; // a tree started now waits: the frame shows it
+        Execute(app, r.line);
+        ASSERT_EQ(LastOutput(app.console, Error), "(none)") << r.line;
+        app.RenderFrame();
+        EXPECT_EQ(app.lod.waiting, r.rebuilds) << r.line;
+        const std::vector<unsigned char> first = FrontRgb();
+        app.lod.builder.hold = false;
+        if (!r.rebuilds) {
+            app.lod.prepared = false; // the tree and every chunk built again from nothing
+            EXPECT_TRUE(LodFrame(app, 1.0f) == first) << r.line << ": the chunks kept their old colours";
+        }
+        LodFrame(app, 1.0f);
+        EXPECT_EQ(app.lod.heightsRevision, app.terrain.heightsRevision) << r.line;
+    }
 }
 
 // A terrain replaced while its tree is still being built, in place or taken

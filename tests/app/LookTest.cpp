@@ -102,6 +102,38 @@ TEST(Look, FlatTerrainsTakeThePaletteColourInEveryPath)
     }
 }
 
+// The metres palette that ships with the viewer, on flat imports around sea
+// level: 0 m and below are water, land green from the first metre up.
+TEST(Look, ShippedMetresPaletteHasWaterAtSeaLevel)
+{
+    Application& app = TheAppWithWindow();
+    struct Row { const char* metres; int r, g, b; };
+    const Row rows[] = {
+        {"-1", 60, 120, 180},
+        {"0", 60, 120, 180},
+        {"1", 40, 110, 60},
+        {"200", 80, 150, 70},
+    };
+    ASSERT_EQ(Execute(app, "terrain.palette " TERRAINVIEW_SOURCE_DIR "/data/palettes/elevation-metres.txt")
+                  .rfind("Palette ", 0),
+              0u);
+    *app.colorMode = 1;
+    *app.lodMode = 0;
+    app.drawQuad = true;
+    app.lighting = false;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.metres) + " m");
+        std::string grid = "ncols 3\nnrows 3\nxllcorner 1000\nyllcorner 2000\ncellsize 10\n";
+        for (int i = 0; i < 9; i++)
+            grid += std::string(row.metres) + (i % 3 == 2 ? "\n" : " ");
+        WriteFile("level.asc", grid);
+        ASSERT_EQ(Execute(app, "terrain.import level.asc").rfind("Imported", 0), 0u);
+        DrawFrame(app);
+        const Pixel p = ShownPixel(512, 384);
+        EXPECT_TRUE(Near(p, row.r, row.g, row.b)) << Text(p);
+    }
+}
+
 // Each bad file: one Error line with the file and the line, and the palette
 // (and so the colours drawn) as it was.
 TEST(Look, BadPaletteFilesChangeNothing)
@@ -202,12 +234,14 @@ TEST(Look, DefaultsDrawTheSamePixels)
     }
 }
 
-// After every existing name, in this order, with their defaults and help.
+// After every other name of the viewer's, in this order, with their defaults
+// and help; only the console's late names and the remote console's follow.
 TEST(Look, NamesRegisteredLastInOrder)
 {
     struct Row { const char* name; const char* value; const char* help; };
     const Row rows[] = {
-        {"terrain.colors", "0", "0: colours from normals; 1: elevation palette (terrain.palette); 2: grey relief"},
+        {"terrain.colors", "0", "0: colours from normals; 1: elevation palette (terrain.palette); 2: grey relief; "
+                                "3: the draped image (terrain.drape)"},
         {"terrain.palette", nullptr, "terrain.palette FILE: elevation colours from a colour file "
                                      "(gdaldem color-relief format); alone: the built-in palette"},
         {"sky", "0", "0: black behind the terrain; 1: a sky gradient"},
@@ -221,7 +255,16 @@ TEST(Look, NamesRegisteredLastInOrder)
     const std::vector<std::string>& names = ConsoleVars::GetTrie().names;
     const size_t first = std::find(names.begin(), names.end(), "terrain.colors") - names.begin();
     const size_t count = sizeof(rows) / sizeof(rows[0]);
-    ASSERT_LE(first + count, names.size());
+    ASSERT_LT(first + count, names.size());
+    EXPECT_EQ(names[first + count], "console.notify.lines");
+    // The remote console's names, then the drape's, then renderer came after
+    // all of those.
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(names[names.size() - 3], "rcon.allowRemote");
+    EXPECT_EQ(names[names.size() - 2], "terrain.drape");
+    EXPECT_EQ(names.back(), "renderer");
+    EXPECT_EQ(ConsoleVars::CVarHelp("terrain.drape"), "terrain.drape FILE: drapes a georeferenced image over the "
+                                                      "terrain (terrain.colors 3); alone: says what is draped");
     EXPECT_EQ(names[first - 1], "speed.down");
     for (size_t i = 0; i < count; i++) {
         const Row& r = rows[i];

@@ -6,6 +6,8 @@
 
 #include <GL/gl.h>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <string>
@@ -390,4 +392,28 @@ TEST(Render, QuadtreeGivesTheStripsMemoryBack)
     DrawFrame(app);
     EXPECT_EQ(app.stripMesh.buffer, 0u);
     EXPECT_LT(ResidentMB() - before, 20.0) << "with strips " << withStrips - before << " MB more";
+}
+
+// With the viewer's allocator settings, memory freed below the trim
+// threshold stays with the process; what the driver left in the heap while
+// the strips were drawn (about 40 MB at 4097, stood for here by 96 MB freed in
+// 1 MB blocks) goes back at the switch to the quadtree.
+TEST(Render, QuadtreeGivesTheHeapBack)
+{
+    KeepFrameMemory();
+    Application& app = TheAppWithWindow();
+    UseSeededTerrain(app, 5u);
+    app.drawQuad = false;
+    DrawFrame(app);
+    std::vector<char*> blocks;
+    for (int i = 0; i < 96; i++) {
+        blocks.push_back(static_cast<char*>(malloc(1u << 20)));
+        memset(blocks.back(), 1, 1u << 20);
+    }
+    for (char* block : blocks)
+        free(block);
+    const double freed = ResidentMB();
+    app.drawQuad = true;
+    DrawFrame(app);
+    EXPECT_LT(ResidentMB(), freed - 80.0);
 }

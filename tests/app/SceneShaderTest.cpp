@@ -237,7 +237,7 @@ TEST(SceneShader, RendererRegisteredLast)
     TheApp();
     const std::vector<std::string>& names = ConsoleVars::GetTrie().names;
     ASSERT_GE(names.size(), 2u);
-    EXPECT_EQ(names[names.size() - 2], "camera.fit");
+    EXPECT_EQ(names[names.size() - 2], "terrain.drape");
     EXPECT_EQ(names.back(), "renderer");
     EXPECT_EQ(ConsoleVars::CVarHelp("renderer"),
               "auto: the fixed-function pipeline where the context has it, shaders where not; "

@@ -4,14 +4,20 @@
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestPng.h"
 #include "tests/common/TestWindow.h"
+#include "terrain/Export.h"
 #include "tests/terrain/TerrainTestUtil.h"
 
 #include <GL/gl.h>
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <ctime>
+#include <csignal>
+#include <cstdio>
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using ConsoleVars::CVarHelp;
 using ConsoleVars::GetTrie;
@@ -192,6 +198,55 @@ TEST_F(TerrainFiles, ExportErrorsLeaveNoFile)
     EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"folder.r16", "keep.png"}));
 }
 
+// The address space (soft limit) held to `headroom` bytes above what is
+// mapped now, or unlimited again with 0.
+static void LimitAddressSpace(size_t headroom)
+{
+    rlimit limit = {RLIM_INFINITY, RLIM_INFINITY};
+    if (headroom != 0) {
+        long pages = 0;
+        FILE* const f = fopen("/proc/self/statm", "r");
+        ASSERT_TRUE(f && fscanf(f, "%ld", &pages) == 1);
+        fclose(f);
+        limit.rlim_cur = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + headroom;
+    }
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+}
+
+// The OBJ text is written as it is made, never held whole: with room for the
+// strips' mesh (16 MB at 513) but not for their text (40 MB), the export
+// writes the same text the mesh gives in memory.
+TEST_F(TerrainFiles, ObjWrittenAsItIsMade)
+{
+    app.drawQuad = false;
+    Frame();
+    LimitAddressSpace(28u << 20);
+    const std::string line = Execute(app, "terrain.export strips.obj");
+    LimitAddressSpace(0);
+    EXPECT_EQ(line, "Exported strips.obj: 263169 vertices, 524288 triangles");
+    EXPECT_TRUE(ReadFile("strips.obj") == MeshObj(app.terrain, DrawnMesh(app.terrain, false)));
+    EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"strips.obj"}));
+}
+
+// A write that fails part way (here: the file size limit) leaves the file
+// that was there, whole, and no temporary file.
+TEST_F(TerrainFiles, ObjWriteFailureKeepsTheOldFile)
+{
+    app.drawQuad = false;
+    Frame();
+    WriteFile("mesh.obj", "old contents");
+    signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead of ending the process
+    rlimit limit = {1u << 20, RLIM_INFINITY};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    app.console.lines.clear();
+    Execute(app, "terrain.export mesh.obj");
+    limit.rlim_cur = RLIM_INFINITY;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    EXPECT_EQ(LastOutput(app.console, Error), "Error: could not export \"mesh.obj\": File too large.");
+    EXPECT_EQ(ReadFile("mesh.obj"), "old contents");
+    EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"mesh.obj"}));
+}
+
 // What the window shows after the frame, bottom row first.
 static std::vector<unsigned char> ShownPicture()
 {
@@ -302,4 +357,44 @@ TEST_F(TerrainFiles, ScreenshotErrorsLeaveNoFile)
                           "Error: could not save screenshot \"folder.png\": Is a directory."}));
     EXPECT_EQ(LastOutput(app.console, Log), "(none)");
     EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"folder.png"});
+}
+
+// terrain.info keeps its figures between changes: after each change below it
+// says what a fresh count of the terrain says.
+TEST_F(TerrainFiles, InfoFollowsEveryChange)
+{
+    const auto reference = [this] {
+        const HeightRange range = HeightRangeOf(app.terrain);
+        char text[160];
+        snprintf(text, sizeof(text), "Seed: %d  Size: %d x %d  Heights: %.2f .. %.2f  Polys: %d",
+                 (int)app.terrain.seed, app.terrain.size, app.terrain.size, range.min, range.max,
+                 DrawnTriangleCount(app.terrain, app.drawQuad));
+        return std::string(text);
+    };
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+    } steps[] = {
+        {"none", [] {}},
+        {"a height written in place", [this] { app.terrain.At(7, 9).height = 250.0f; app.terrain.Changed(); }},
+        {"terrain.generate", [this] { Execute(app, "terrain.seed = 77; terrain.generate"); }},
+        {"drawn as strips", [this] { app.drawQuad = false; }},
+        {"drawn by the quadtree again", [this] { app.drawQuad = true; }},
+        {"marks of a corner only", [this] {
+             for (TerrainVertex& v : app.terrain.grid)
+                 v.active = false;
+             app.terrain.Activate(0, 0, 128);
+         }},
+        {"marks made again", [this] { app.terrain.Activate(0, 0, app.terrain.size - 1); }},
+        {"terrain.size", [this] { Execute(app, "terrain.size = 257; terrain.generate"); }},
+    };
+    std::string before;
+    for (const auto& step : steps) {
+        step.apply();
+        const std::string info = Execute(app, "terrain.info");
+        EXPECT_EQ(info, reference()) << step.change;
+        EXPECT_NE(info, before) << step.change;
+        before = info;
+        EXPECT_EQ(Execute(app, "terrain.info"), info) << step.change;
+    }
 }

@@ -98,7 +98,7 @@ TEST(TerrainImport, SizeKeepsItsValueOnOtherValues)
 }
 
 // terrain.generate makes a terrain of terrain.size samples with the same
-// rules and its own marks; at an unchanged size the marks stay.
+// rules and its own marks, at an unchanged size too.
 TEST(TerrainImport, GenerateAtTheChosenSize)
 {
     Application& app = TheApp();
@@ -115,7 +115,9 @@ TEST(TerrainImport, GenerateAtTheChosenSize)
         EXPECT_EQ(Execute(app, "terrain.info").rfind("Seed: 31  Size: " + std::to_string(n) + " x " +
                                                          std::to_string(n) + "  Heights: ", 0),
                   0u);
-        EXPECT_EQ(app.camera.y, app.terrain.At(n / 2, n / 2).height + 10.0f);
+        float ground = 0.0f;
+        ASSERT_TRUE(GroundHeight(app.terrain, kTerrainDrawOffset, kTerrainDrawOffset, ground));
+        EXPECT_EQ(app.camera.y, ground + 10.0f);
         // Every export at the size: N x N samples, the mesh in units.
         Execute(app, "terrain.export size.r16");
         EXPECT_EQ(ReadFile("size.r16").size(), (size_t)n * n * 2) << n;
@@ -141,7 +143,45 @@ TEST(TerrainImport, GenerateAtTheChosenSize)
     app.terrain.At(2, 2).active = true;
     Execute(app, "terrain.seed = 32");
     Execute(app, "terrain.generate");
-    EXPECT_EQ(ActiveSamples(app.terrain), (std::vector<std::pair<int, int>>{{2, 2}}));
+    Terrain reference(513);
+    reference.GenerateFromSeed(32, app.baseHeight, app.randScale, app.scaleDiv);
+    reference.Activate(0, 0, 512);
+    EXPECT_TRUE(ActiveSamples(app.terrain) == ActiveSamples(reference)) << "the old marks are gone";
+}
+
+// A new terrain of the same size is drawn with a mesh of its own, whatever
+// terrain came before: smooth after rough (which would keep far too many
+// triangles) and rough after smooth (far too few). polyCount's triangles
+// and the marks are those of the same terrain made fresh.
+TEST(TerrainImport, SameSizeGenerationMakesItsOwnMesh)
+{
+    struct Row { int seedBefore; float scaleDivBefore; int seed; float scaleDiv; };
+    const Row rows[] = {{1, 1.5f, 12345, 2.5f}, {12345, 2.5f, 1, 1.5f}};
+    Application& app = TheAppWithWindow();
+    app.drawQuad = true;
+    for (const Row& r : rows) {
+        const std::string what = std::to_string(r.seed) + " after " + std::to_string(r.seedBefore);
+        Execute(app, "terrain.seed = " + std::to_string(r.seedBefore));
+        Execute(app, "terrain.scaleDiv = " + std::to_string(r.scaleDivBefore));
+        Execute(app, "terrain.size = 129");
+        Execute(app, "terrain.size = 513");
+        Execute(app, "terrain.generate");
+        app.RenderFrame();
+        Execute(app, "terrain.seed = " + std::to_string(r.seed));
+        Execute(app, "terrain.scaleDiv = " + std::to_string(r.scaleDiv));
+        Execute(app, "terrain.generate");
+        app.RenderFrame();
+
+        Terrain fresh(513);
+        fresh.GenerateFromSeed((unsigned int)r.seed, app.baseHeight, app.randScale, r.scaleDiv);
+        fresh.Activate(0, 0, 512);
+        FanRecording fans;
+        fresh.RecordQuad(0, 0, 512, fans);
+        EXPECT_TRUE(ActiveSamples(app.terrain) == ActiveSamples(fresh)) << what;
+        EXPECT_EQ(Execute(app, "polyCount").rfind("Polys: " + std::to_string(fans.triangles) + " \t", 0), 0u)
+            << what << ": " << Execute(app, "polyCount");
+        EXPECT_EQ(app.TrianglesLastFrame(), fans.triangles) << what;
+    }
 }
 
 // Heights that are not finite numbers are refused: the terrain, its marks
@@ -199,6 +239,62 @@ TEST(TerrainImport, ImportLineInfoAndCamera)
     EXPECT_EQ(Execute(app, "terrain.info").rfind("Seed: 8  Size: 513 x 513", 0), 0u);
 }
 
+// A mosaic: several files, or a folder, and N as the last word; the line and
+// terrain.info name the first three files and count the rest; a refusal is
+// one Error line naming the words and the file at fault, and changes nothing.
+TEST(TerrainImport, MosaicLinesInfoAndRefusal)
+{
+    Application& app = TheApp();
+    // Four 5 x 3 tiles side by side, 50 m apart (10 m cells), one with
+    // another reference system.
+    for (int i = 0; i < 4; i++) {
+        std::string tile = AscGrid(5, 3);
+        tile.replace(tile.find("xllcorner 1000"), 14, "xllcorner " + std::to_string(1000 + 50 * i));
+        WriteFile("tile" + std::to_string(i) + ".asc", tile);
+    }
+    ASSERT_EQ(mkdir("tiles", 0755), 0);
+    WriteFile("tiles/a.asc", ReadFile("tile0.asc"));
+    WriteFile("tiles/b.asc", ReadFile("tile1.asc"));
+    WriteFile("tiles/a.prj", ""); // a sidecar, not a tile
+    WriteFile("utm.asc", ReadFile("tile1.asc"));
+    WriteFile("utm.prj", "PROJCS[\"WGS 84 / UTM zone 14N\",GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\","
+                         "6378137,298.257223563]],PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]],"
+                         "PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"latitude_of_origin\",0],"
+                         "PARAMETER[\"central_meridian\",-99],PARAMETER[\"scale_factor\",0.9996],"
+                         "PARAMETER[\"false_easting\",500000],PARAMETER[\"false_northing\",0],UNIT[\"metre\",1]]");
+    EXPECT_EQ(Execute(app, "terrain.import tile0.asc tile1.asc tile2.asc tile3.asc 257"),
+              "Imported a mosaic of 4 files (tile0.asc, tile1.asc, tile2.asc and 1 more): 20 x 3 samples, "
+              "heights 100.00 .. 124.00 m, 0 voids filled; terrain 257 x 257");
+    EXPECT_EQ(app.terrain.size, 257);
+    EXPECT_EQ(Execute(app, "terrain.info").rfind("Files: tile0.asc, tile1.asc, tile2.asc and 1 more  Size: 257 x 257", 0),
+              0u);
+    EXPECT_EQ(Execute(app, "terrain.import tiles"),
+              "Imported a mosaic of 2 files (tiles/a.asc, tiles/b.asc): 10 x 3 samples, "
+              "heights 100.00 .. 124.00 m, 0 voids filled; terrain 129 x 129");
+    // Tiles 0 and 2: a gap of 5 columns between them, filled.
+    EXPECT_EQ(Execute(app, "terrain.import tile0.asc tile2.asc"),
+              "Imported a mosaic of 2 files (tile0.asc, tile2.asc): 15 x 3 samples, "
+              "heights 100.00 .. 124.00 m, 15 voids filled; terrain 129 x 129");
+    EXPECT_EQ(Execute(app, "terrain.info").rfind("Files: tile0.asc, tile2.asc  Size: 129 x 129", 0), 0u);
+
+    const Snapshot before = Snapshot::Of(app);
+    struct Row { const char* line; const char* error; };
+    const Row rows[] = {
+        {"terrain.import tile0.asc utm.asc", "Error: could not import \"tile0.asc utm.asc\": \"utm.asc\" is in another "
+                                             "coordinate system than \"tile0.asc\" (gdalwarp -t_srs can bring it into the "
+                                             "first one's)."},
+        {"terrain.import tile0.asc tile1.asc 1000",
+         "Error: could not import \"tile0.asc tile1.asc\": N must be 129, 257, 513, 1025, 2049 or 4097."},
+        {"terrain.import tile0.asc utm.prj", "Error: could not import \"tile0.asc utm.prj\": \"utm.prj\" is not a raster "
+                                             "that GDAL reads."},
+    };
+    for (const Row& row : rows) {
+        Execute(app, row.line);
+        EXPECT_EQ(LastOutput(app.console, Error), row.error);
+        before.ExpectSame(Snapshot::Of(app), row.line);
+    }
+}
+
 // Every failure is one Error line naming the file and the reason, and
 // changes nothing: terrain, marks, camera, variables, exported heights.
 TEST(TerrainImport, ErrorsLeaveEverythingAsItWas)
@@ -209,7 +305,7 @@ TEST(TerrainImport, ErrorsLeaveEverythingAsItWas)
     const Row rows[] = {
         {"terrain.import", "Error: terrain.import needs a file name: terrain.import FILE [N]."},
         {"terrain.import nosuch.tif", "Error: could not import \"nosuch.tif\": No such file or directory."},
-        {"terrain.import folder", "Error: could not import \"folder\": Is a directory."},
+        {"terrain.import folder", "Error: could not import \"folder\": the folder \"folder\" holds no raster that GDAL reads."},
         {"terrain.import notes.txt", "Error: could not import \"notes.txt\": not a raster that GDAL reads."},
         {"terrain.import cut.asc", "Error: could not import \"cut.asc\": its samples could not be read (", false},
         {"terrain.import odd.r16", "Error: could not import \"odd.r16\": a length of 7 bytes is not a square of 16-bit samples."},
@@ -218,6 +314,8 @@ TEST(TerrainImport, ErrorsLeaveEverythingAsItWas)
         {"terrain.import turned.vrt", "Error: could not import \"turned.vrt\": its grid is rotated (only rasters aligned "
                                       "north-south are read)."},
         {"terrain.import huge.vrt", "Error: could not import \"huge.vrt\": its 2000000 x 2000000 samples need more memory than there is."},
+        {"terrain.import wraps.vrt", "Error: could not import \"wraps.vrt\": its 660764200 x 2147483647 samples need more memory "
+                                     "than there is."},
         {"terrain.import grid.asc 1000", "Error: could not import \"grid.asc\": N must be 129, 257, 513, 1025, 2049 or 4097."},
         {"terrain.import grid.asc x", "Error: could not import \"grid.asc\": N must be 129, 257, 513, 1025, 2049 or 4097."},
         {"terrain.import grid.asc 4294967425", "Error: could not import \"grid.asc\": N must be 129, 257, 513, 1025, 2049 or 4097."},
@@ -240,6 +338,11 @@ TEST(TerrainImport, ErrorsLeaveEverythingAsItWas)
                           "<VRTRasterBand dataType=\"Int16\" band=\"1\"><SimpleSource>"
                           "<SourceFilename relativeToVRT=\"1\">grid.asc</SourceFilename>"
                           "<SourceBand>1</SourceBand></SimpleSource></VRTRasterBand></VRTDataset>\n");
+    // Sides whose bytes (13 a sample) wrap a 64-bit product to a few GB.
+    WriteFile("wraps.vrt", "<VRTDataset rasterXSize=\"660764200\" rasterYSize=\"2147483647\">"
+                           "<VRTRasterBand dataType=\"Int16\" band=\"1\"><SimpleSource>"
+                           "<SourceFilename relativeToVRT=\"1\">grid.asc</SourceFilename>"
+                           "<SourceBand>1</SourceBand></SimpleSource></VRTRasterBand></VRTDataset>\n");
     WriteFile("grid.asc", AscGrid(5, 3));
     WriteFile("void.asc", AscGrid(5, 3, true));
     Execute(app, "terrain.seed = 12");
@@ -306,29 +409,75 @@ TEST(TerrainImport, VerticalScaleTakesEffectAtOnce)
     Snapshot::Of(app).ExpectSame(generated, "verticalScale on a generated terrain");
 }
 
-// A scale that is not above 0, or that would take the heights past a float,
-// is refused with one Error line: the scale and the terrain stay as they were.
+// A scale that is not above 0, or that would take the heights past a float
+// (a height of 1e35 m, at most 100 times), is refused with one Error line:
+// the scale and the terrain stay as they were.
 TEST(TerrainImport, VerticalScaleRefusals)
 {
-    struct Row { const char* value; const char* error; };
+    struct Row { const char* file; const char* value; const char* error; };
     const Row rows[] = {
-        {"0", "terrain.verticalScale must be greater than 0"},
-        {"-2", "terrain.verticalScale must be greater than 0"},
-        {"-1e-30", "terrain.verticalScale must be greater than 0"},
-        {"1e37", "terrain.verticalScale 1e+37 would make heights that are not finite numbers"},
+        {"grid.asc", "0", "terrain.verticalScale must be greater than 0"},
+        {"grid.asc", "-2", "terrain.verticalScale must be greater than 0"},
+        {"grid.asc", "-1e-30", "terrain.verticalScale must be greater than 0"},
+        {"huge.asc", "100", "terrain.verticalScale 100 would make heights that are not finite numbers"},
+        {"huge.asc", "1e37", "terrain.verticalScale 100 would make heights that are not finite numbers"},
     };
     Application& app = TheApp();
     WriteFile("grid.asc", AscGrid(5, 3));
+    WriteFile("huge.asc", "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 10\n1e35 0\n0 0\n");
     Execute(app, "terrain.verticalScale = 1.5");
-    Execute(app, "terrain.import grid.asc");
-    const Snapshot before = Snapshot::Of(app);
+    std::string imported;
+    Snapshot before;
     for (const Row& r : rows) {
+        if (imported != r.file) {
+            const std::string line = Execute(app, std::string("terrain.import ") + r.file);
+            ASSERT_EQ(line.rfind("Imported", 0), 0u) << LastOutput(app.console, Error);
+            imported = r.file;
+            before = Snapshot::Of(app);
+        }
         app.console.lines.clear();
         Execute(app, std::string("terrain.verticalScale = ") + r.value);
         EXPECT_EQ(LastOutput(app.console, Error), r.error) << r.value;
         EXPECT_EQ(*app.verticalScale, 1.5f) << r.value;
         Snapshot::Of(app).ExpectSame(before, r.value);
     }
+}
+
+// A change of scale keeps the camera as high above the ground under it as
+// it was (in units: what the view shows), wherever it is over the data;
+// beyond the data, and over a generated terrain, it stays where it is.
+TEST(TerrainImport, VerticalScaleKeepsTheCameraAboveTheGround)
+{
+    struct Row { const char* value; float x, z, above; bool overData; };
+    const Row rows[] = {
+        {"3", 0.0f, -200.0f, 7.0f, true},
+        {"100", 100.0f, -150.0f, 7.0f, true},
+        {"0.25", -250.0f, -250.0f, 40.0f, true},
+        {"1", 0.0f, 250.0f, 7.0f, false}, // rows past the data's 25
+    };
+    Application& app = TheApp();
+    WriteFile("grid.asc", AscGrid(40, 25));
+    ASSERT_EQ(Execute(app, "terrain.import grid.asc").rfind("Imported", 0), 0u);
+    for (const Row& r : rows) {
+        app.camera.x = r.x, app.camera.z = r.z;
+        float ground = 0.0f;
+        ASSERT_EQ(app.GroundUnderCamera(ground), r.overData) << r.value;
+        app.camera.y = r.overData ? ground + r.above : 3.0f;
+        Execute(app, std::string("terrain.verticalScale = ") + r.value);
+        ASSERT_EQ(*app.verticalScale, (float)atof(r.value));
+        EXPECT_EQ(app.camera.x, r.x) << r.value;
+        EXPECT_EQ(app.camera.z, r.z) << r.value;
+        if (r.overData) {
+            ASSERT_TRUE(app.GroundUnderCamera(ground));
+            EXPECT_NEAR(app.camera.y - ground, r.above, 1e-3f) << r.value;
+        } else {
+            EXPECT_EQ(app.camera.y, 3.0f) << r.value;
+        }
+    }
+    Execute(app, "terrain.seed = 5; terrain.generate");
+    app.camera.y = 12.0f;
+    Execute(app, "terrain.verticalScale = 2");
+    EXPECT_EQ(app.camera.y, 12.0f) << "a generated terrain's heights do not move";
 }
 
 // Tab completes file names after the viewer's file commands, inside folders.

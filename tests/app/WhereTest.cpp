@@ -8,8 +8,10 @@
 #include <GL/glu.h>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -62,6 +64,44 @@ TEST(Where, MountWashingtonOnTheWhiteMountainsTile)
     EXPECT_NEAR(ground, 10.0 * t.datum.dataPerUnit, 0.1) << where;
     EXPECT_NEAR(datum - ground, 1908.0, 25.0) << where << ": the summit as resampled";
     EXPECT_LE(datum - ground, 1908.5) << where;
+}
+
+// Degrees of a raster stored any way round: gdal_translate -a_ullr with
+// the corners swapped writes its rows south-up or its columns running west,
+// and the north-west sample is still at 10.005 E 46.995 N.
+TEST(Where, TurnedRastersInTheirOwnDegrees)
+{
+    if (system("command -v gdal_translate >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "gdal_translate is not installed";
+    // 33 x 17 samples rising to the east of file column 0, 0.01 degrees apart.
+    std::string grid = "ncols 33\nnrows 17\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
+    for (int r = 0; r < 17; r++) {
+        for (int c = 0; c < 33; c++)
+            grid += std::to_string(1000 + 3 * c) + " ";
+        grid += "\n";
+    }
+    WriteFile("grid.asc", grid);
+    // Each file read back north-up and west to east: the sample at its
+    // north-west corner is file column 0 unless the columns run west.
+    struct Row { const char* ullr; double northWest; };
+    const Row rows[] = {
+        {"10 47 10.33 46.83", 1000},
+        {"10 46.83 10.33 47", 1000}, // south-up: file row 0 is the south edge
+        {"10.33 47 10 46.83", 1096}, // westward: file column 0 is the east edge
+    };
+    Application& app = TheApp();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.ullr);
+        ASSERT_EQ(system((std::string("gdal_translate -q -of GTiff -a_srs EPSG:4326 -a_ullr ") + row.ullr +
+                          " grid.asc turned.tif").c_str()), 0);
+        ASSERT_EQ(Execute(app, "terrain.import turned.tif").rfind("Imported", 0), 0u);
+        CameraAbove(app, 0, 0, 10.0f);
+        const std::string where = Execute(app, "camera.where");
+        EXPECT_EQ(where.rfind("46.99500 N 10.00500 E, ", 0), 0u) << where;
+        double datum = 0, ground = 0;
+        EXPECT_EQ(sscanf(where.c_str(), "%*f N %*f E, %lf m above datum, %lf m above ground", &datum, &ground), 2);
+        EXPECT_NEAR(datum - ground, row.northWest, 0.05) << where;
+    }
 }
 
 // Without degrees, the camera's own coordinates; metres for georeferenced
@@ -139,6 +179,41 @@ TEST(Where, FitShowsTheWholeData)
         Pixel centre = {0, 0, 0};
         ReadShownPixels(512, 384, 1, 1, &centre.r);
         EXPECT_TRUE(centre.r || centre.g || centre.b) << "black at the centre of the view";
+    }
+}
+
+// The same seed fits to the same place, with the same picture, whatever
+// terrain came before it (one of heights in the billions, one far above):
+// where a scan of the samples shown puts the camera.
+TEST(Where, FitFollowsOnlyTheTerrainShown)
+{
+    struct Row { const char* before; };
+    const Row rows[] = {
+        {"terrain.seed = 1"}, // the start-up terrain before
+        {"terrain.scaleDiv = 0; terrain.generate"},
+        {"terrain.baseHeight = 5000; terrain.generate"},
+    };
+    Application& app = TheAppWithWindow();
+    std::vector<Pixel> first;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.before);
+        Execute(app, r.before);
+        Execute(app, "reset terrain.scaleDiv; reset terrain.baseHeight; terrain.seed = 77; terrain.generate");
+        Execute(app, "camera.fit");
+        app.running = true;
+        app.RenderFrame();
+        std::vector<Pixel> picture((size_t)kWindowWidth * kWindowHeight);
+        ReadShownPixels(0, 0, kWindowWidth, kWindowHeight, &picture[0].r);
+        if (first.empty())
+            first = picture;
+        EXPECT_TRUE(std::memcmp(picture.data(), first.data(), picture.size() * sizeof(Pixel)) == 0)
+            << "the picture differs from the first one";
+        const Camera fitted = app.camera;
+        app.terrain.Changed(); // the range found again from the samples
+        Execute(app, "camera.fit");
+        EXPECT_EQ(fitted.x, app.camera.x);
+        EXPECT_EQ(fitted.y, app.camera.y);
+        EXPECT_EQ(fitted.z, app.camera.z);
     }
 }
 

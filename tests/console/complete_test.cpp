@@ -203,6 +203,22 @@ TEST(Complete, FileNames)
         Check(console, c);
     DropConsole::MarkFileCommand("test.open");
     Check(console, {"test.open ci", "", "test.open city.script", "", {}});
+    // A command of several file names completes each in turn, its first too.
+    const CompleteCase several[] = {
+        {"test.mosaic cvars.xml ci", "", "test.mosaic cvars.xml ci", "", {}},
+        {"test.mosaic ci", "", "test.mosaic ci", "", {}},
+    };
+    for (const CompleteCase& c : several)
+        Check(console, c);
+    DropConsole::MarkFilesCommand("test.mosaic");
+    const CompleteCase marked[] = {
+        {"test.mosaic ci", "", "test.mosaic city.script", "", {}},
+        {"test.mosaic cvars.xml ci", "", "test.mosaic cvars.xml city.script", "", {}},
+        {"test.mosaic city.script sub/i", "", "test.mosaic city.script sub/in.txt", "", {}},
+        {"test.mosaic a b cv", "", "test.mosaic a b cvars", "", {blank, V("cvars.xml       cvars_old.xml   ")}},
+    };
+    for (const CompleteCase& c : marked)
+        Check(console, c);
 }
 
 TEST(Complete, EmptyFileNameListsTheFiles)

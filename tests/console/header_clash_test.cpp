@@ -12,6 +12,7 @@
 
 #include "console/DropConsole.h"
 #include "console/GLUTInput.h"
+#include "console/RemoteConsole.h"
 #include "console/SDLInput.h"
 #include "console/X11Clipboard.h"
 

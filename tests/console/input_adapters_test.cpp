@@ -82,6 +82,33 @@ TEST(SDLInput, WhichEventsTheConsoleTakes)
     }
 }
 
+// A key that went down to the program is released to it, even when the
+// console opened in between; a key pressed for the open console is released
+// there.
+TEST(SDLInput, ReleasesOfTheProgramsKeysAreTheProgramsToo)
+{
+    struct Row {
+        const char* name;
+        std::vector<SDL_Event> events;
+        bool lastTaken;
+    };
+    const SDL_Event toggle = KeyDown(SDLK_BACKQUOTE, '`');
+    const Row rows[] = {
+        {"held while the console opens", {KeyDown(SDLK_w, 'w'), toggle, KeyUp(SDLK_w)}, false},
+        {"released after it closes", {KeyDown(SDLK_w, 'w'), toggle, toggle, KeyUp(SDLK_w)}, false},
+        {"released once only", {KeyDown(SDLK_w, 'w'), toggle, KeyUp(SDLK_w), KeyDown(SDLK_w, 'w'), KeyUp(SDLK_w)},
+         true},
+        {"pressed in the open console", {toggle, KeyDown(SDLK_w, 'w'), KeyUp(SDLK_w)}, true},
+    };
+    for (const Row& r : rows) {
+        DropConsole& console = AdapterConsole(false);
+        bool taken = false;
+        for (const SDL_Event& e : r.events)
+            taken = ConsoleHandleSDLEvent(console, e);
+        EXPECT_EQ(taken, r.lastTaken) << r.name;
+    }
+}
+
 // The console edits with the modifiers of the key event itself, whatever
 // SDL's current state and whatever modifier source the program installed,
 // and that source is back in place afterwards.
@@ -196,5 +223,49 @@ TEST(GLUTInput, WhichKeysTheConsoleTakes)
         EXPECT_EQ(console.IsOpen(), r.openAfter) << r.name;
         EXPECT_EQ(console.lineLeft, r.left) << r.name;
         EXPECT_EQ(console.getModifiers, &ProgramModifiers) << r.name;
+    }
+}
+
+// GLUT's keys as SDL's above: the release of a key (a character, or a
+// special key) that went down to the program is the program's.
+TEST(GLUTInput, ReleasesOfTheProgramsKeysAreTheProgramsToo)
+{
+    if (!glutGet(GLUT_INIT_STATE)) {
+        int argc = 1;
+        char name[] = "test";
+        char* argv[] = {name, nullptr};
+        glutInit(&argc, argv);
+    }
+    struct Row {
+        const char* name;
+        int key;
+        bool special;
+        bool pressOpen;  // pressed in the open console, not before it opened
+        bool closeFirst; // the console closed again before the release
+        bool taken;
+    };
+    const Row rows[] = {
+        {"a letter held while the console opens", 'w', false, false, false, false},
+        {"a special key held while it opens", GLUT_KEY_UP, true, false, false, false},
+        {"released after it closes", 'w', false, false, true, false},
+        {"a letter pressed in the open console", 'w', false, true, false, true},
+        {"a special key pressed in the open console", GLUT_KEY_UP, true, true, false, true},
+    };
+    for (const Row& r : rows) {
+        DropConsole& console = AdapterConsole(false);
+        const auto press = [&] {
+            r.special ? ConsoleGlutSpecial(console, r.key, 0, 0)
+                      : ConsoleGlutKeyboard(console, (unsigned char)r.key, 0, 0);
+        };
+        if (!r.pressOpen)
+            press();
+        ConsoleGlutKeyboard(console, '`', 0, 0);
+        if (r.pressOpen)
+            press();
+        if (r.closeFirst)
+            ConsoleGlutKeyboard(console, '`', 0, 0);
+        const bool taken = r.special ? ConsoleGlutSpecialUp(console, r.key, 0, 0)
+                                     : ConsoleGlutKeyboardUp(console, (unsigned char)r.key, 0, 0);
+        EXPECT_EQ(taken, r.taken) << r.name;
     }
 }

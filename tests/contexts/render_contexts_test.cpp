@@ -403,3 +403,97 @@ TEST(ModernContexts, ObjectsMadeAgainInEachNewContext)
         EXPECT_EQ(Differing(first, picture), 0);
     }
 }
+
+// Where the context has no fixed-function pipeline, a renderer that cannot
+// draw there (a shader program that does not build, the fixed-function
+// renderer asked for) draws nothing, raises no GL error, frame after frame,
+// and says why once.
+TEST(ModernContexts, NothingDrawnWhereNoRendererCan)
+{
+    DropConsole& con = OpenConsole();
+    struct Case {
+        const char* name;
+        ConsoleRenderer renderer;
+        const char* glslVersion;
+        const char* said; // once on stderr
+    };
+    const Case cases[] = {
+        {"a shader version the context refuses", ConsoleRenderer::Shader, "#version 110",
+         "vertex shader with \"#version 110\" did not compile"},
+        {"fixed function asked", ConsoleRenderer::FixedFunction, "", "needs a context with the fixed-function"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SwitchContext(con, ContextKind::Core33);
+        con.SetRenderer(c.renderer, c.glslVersion);
+        Defaults(con);
+        OpenConsole();
+        FillVariedLog(con);
+        ClearToScene();
+        const Image cleared = Picture();
+        testing::internal::CaptureStderr();
+        for (int frame = 0; frame < 3; frame++) {
+            con.RenderConsole();
+            con.DrawScreenText(10, 20, "fps 60", {1, 0, 0, 1});
+            EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR) << frame;
+        }
+        con.bIsOpen = false;
+        con.Printf("a notify line");
+        con.RenderConsole();
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        const std::string said = testing::internal::GetCapturedStderr();
+        glFinish();
+        EXPECT_EQ(Differing(cleared, Picture()), 0);
+        size_t times = 0;
+        for (size_t at = said.find(c.said); at != std::string::npos; at = said.find(c.said, at + 1))
+            times++;
+        EXPECT_EQ(times, 1u) << said;
+        con.SetRenderer(ConsoleRenderer::Auto);
+    }
+}
+
+// User clip distances the program left on (clip planes, in a compatibility
+// context) do not cut the console, whichever renderer draws, and are on
+// again after it. The plane keeps only the lower half of the window, below
+// the band.
+TEST(ModernContexts, ClipDistancesDoNotCutTheConsole)
+{
+    DropConsole& con = OpenConsole();
+    struct Case {
+        const char* name;
+        ContextKind kind;
+        ConsoleRenderer renderer;
+    };
+    const Case cases[] = {
+        {"core", ContextKind::Core33, ConsoleRenderer::Auto},
+        {"compatibility, shader renderer", ContextKind::Compatibility, ConsoleRenderer::Shader},
+        {"compatibility, fixed function", ContextKind::Compatibility, ConsoleRenderer::FixedFunction},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SwitchContext(con, c.kind);
+        con.SetRenderer(c.renderer);
+        Defaults(con);
+        OpenConsole();
+        FillVariedLog(con);
+        HoldCursor(con, true);
+        DrawFrame(con, kPictureScene);
+        const Image unclipped = Picture();
+        if (c.kind == ContextKind::Compatibility) {
+            const GLdouble lowerHalf[4] = {0.0, -1.0, 0.0, 0.0};
+            glClipPlane(GL_CLIP_PLANE0, lowerHalf);
+            glClipPlane(GL_CLIP_PLANE3, lowerHalf);
+        }
+        glEnable(GL_CLIP_DISTANCE0);
+        glEnable(GL_CLIP_DISTANCE3);
+        DrawFrame(con, kPictureScene);
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        EXPECT_EQ(Differing(unclipped, Picture()), 0);
+        EXPECT_TRUE(glIsEnabled(GL_CLIP_DISTANCE0));
+        EXPECT_FALSE(glIsEnabled(GL_CLIP_DISTANCE1));
+        EXPECT_TRUE(glIsEnabled(GL_CLIP_DISTANCE3));
+        glDisable(GL_CLIP_DISTANCE0);
+        glDisable(GL_CLIP_DISTANCE3);
+        con.SetRenderer(ConsoleRenderer::Auto);
+    }
+}

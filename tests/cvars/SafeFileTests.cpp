@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,6 +77,52 @@ TEST(SafeFile, FailedWriteKeepsTheOldFileAndLeavesNoTemporary)
     EXPECT_EQ(small, SaveOk);
     EXPECT_EQ(ReadFile("old.txt"), "new\n");
     EXPECT_EQ(FilesIn("."), std::vector<std::string>{ "old.txt" });
+}
+
+// Contents written by a function as they are made: the lines it writes, or
+// the old file kept and no temporary left when it fails or throws.
+TEST(SafeFile, ReplaceFileWithAWriter)
+{
+    struct Writer {
+        static bool Lines(FILE* file, void* count)
+        {
+            for (int i = 0; i < *static_cast<int*>(count); i++)
+                if (fprintf(file, "line %d\n", i) < 0)
+                    return false;
+            return true;
+        }
+        static bool Fails(FILE* file, void*) { return fputs("half", file) >= 0 && false; }
+        static bool Throws(FILE* file, void*)
+        {
+            fputs("half", file);
+            throw std::runtime_error("no more");
+        }
+    };
+    struct Row { const char* what; WriteContents write; SaveResult result; const char* after; };
+    const Row rows[] = {
+        { "lines", Writer::Lines, SaveOk, "line 0\nline 1\nline 2\n" },
+        { "a writer that fails", Writer::Fails, SaveWriteFailed, "old\n" },
+        { "a writer that throws", Writer::Throws, SaveWriteFailed, "old\n" },
+    };
+    for (const Row& row : rows) {
+        WriteFile("old.txt", "old\n");
+        int count = 3;
+        SaveResult result = SaveOk;
+        if (row.write == Writer::Throws) {
+            EXPECT_THROW(ReplaceFileWith("old.txt", row.write, &count), std::runtime_error);
+            result = SaveWriteFailed;
+        } else {
+            result = ReplaceFileWith("old.txt", row.write, &count);
+        }
+        EXPECT_EQ(result, row.result) << row.what;
+        EXPECT_EQ(ReadFile("old.txt"), row.after) << row.what;
+        EXPECT_EQ(FilesIn("."), std::vector<std::string>{ "old.txt" }) << row.what;
+    }
+    int count = 3;
+    std::string reason;
+    EXPECT_FALSE(ReplaceFileWith("/dev/full", Writer::Lines, &count, reason));
+    EXPECT_EQ(reason, "No space left on device");
+    EXPECT_TRUE(ReplaceFileWith("/dev/null", Writer::Lines, &count, reason));
 }
 
 TEST(SafeFile, LinkStaysAndModeIsKept)

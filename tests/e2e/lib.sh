@@ -27,6 +27,7 @@
 #   wait_exit SECONDS          waits for the program's end; sets APP_STATUS
 #   alive                      the program is still running
 #   ms_since_start             milliseconds since start_app
+#   build_refuse_shim          $WORK/librefuse.so: operator new refusing 256 MB and more
 #   expect COND MESSAGE        fails the script unless the test command COND holds
 #   fail MESSAGE               fails the script
 #
@@ -199,6 +200,27 @@ wait_exit() {
     wait "$APP_PID"
     APP_STATUS=$?
     APP_PID=""
+}
+
+# An allocation can fail after a memory check passed (another process took
+# the memory, or the system does not overcommit). Preloaded, this operator new
+# refuses blocks of 256 MB and more, so that terrain.generate at 4097 x 4097
+# throws std::bad_alloc.
+build_refuse_shim() {
+    cat >"$WORK/refuse.cpp" <<'CPP'
+#include <cstdlib>
+#include <new>
+void* operator new(std::size_t n)
+{
+    void* p = n < (std::size_t(256) << 20) ? std::malloc(n ? n : 1) : nullptr;
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+CPP
+    g++ -shared -fPIC -O2 -o "$WORK/librefuse.so" "$WORK/refuse.cpp" || fail "the allocation shim did not build"
 }
 
 # The usual start: screen, program, window, and a first picture settled.

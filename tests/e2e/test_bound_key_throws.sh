@@ -1,7 +1,7 @@
 # A bound key whose command throws, in the real viewer. An allocation can
 # fail after the memory check passed (another process took the memory, or
 # the system does not overcommit): a preloaded operator new refuses blocks of
-# 256 MB and more, so F9's terrain.generate at 4097 x 4097 throws
+# 256 MB and more (build_refuse_shim), so F9's terrain.generate at 4097 x 4097 throws
 # std::bad_alloc from the key's commands. The viewer reports it and goes on:
 # the console still echoes and keeps what is typed next, the terrain stays
 # the one it had, and at quit the history holds the typed lines, nothing of
@@ -9,20 +9,7 @@
 # and the binding is kept.
 source "$(dirname "$0")/lib.sh" "$1"
 
-cat >"$WORK/refuse.cpp" <<'CPP'
-#include <cstdlib>
-#include <new>
-void* operator new(std::size_t n)
-{
-    void* p = n < (std::size_t(256) << 20) ? std::malloc(n ? n : 1) : nullptr;
-    if (!p)
-        throw std::bad_alloc();
-    return p;
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-CPP
-g++ -shared -fPIC -O2 -o "$WORK/librefuse.so" "$WORK/refuse.cpp" || fail "the allocation shim did not build"
+build_refuse_shim
 
 start_xvfb
 LD_PRELOAD="$WORK/librefuse.so" start_app

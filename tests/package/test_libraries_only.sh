@@ -25,6 +25,7 @@ expected="include/dropconsole/console/Bindings.h
 include/dropconsole/console/DropConsole.h
 include/dropconsole/console/DropConsoleVersion.h
 include/dropconsole/console/Notify.h
+include/dropconsole/console/RemoteConsole.h
 include/dropconsole/console/Stopwatch.h
 include/dropconsole/cvars/CVar.h
 include/dropconsole/cvars/CVarFile.h
@@ -37,6 +38,8 @@ lib/cmake/DropConsole/DropConsoleTargets.cmake
 lib/cmake/DropConsole/DropConsoleTinyXML.cmake
 lib/libdropconsole_console.a
 lib/libdropconsole_cvars.a
+lib/libdropconsole_rcon.a
+lib/pkgconfig/dropconsole-rcon.pc
 lib/pkgconfig/dropconsole.pc"
 installed=$(cd "$WORK/prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [ "$installed" = "$expected" ] || fail "installed files:
@@ -98,6 +101,43 @@ flags=$(pkg-config --cflags --libs dropconsole) || fail "pkg-config dropconsole"
 g++ -std=c++17 "$WORK/app/main.cpp" $flags -o "$WORK/app/pkgconfig_app" >"$WORK/pkgconfig.log" 2>&1 ||
     fail "build with pkg-config: $(cat "$WORK/pkgconfig.log")"
 [ "$(cd "$WORK" && "$WORK/app/pkgconfig_app")" = "$output" ] || fail "pkg-config program's output"
+export PKG_CONFIG_LIBDIR=$WORK/no-pc
+
+# The remote console, a part without a window system: a program with
+# COMPONENTS rcon listens on loopback, and pkg-config's dropconsole-rcon links.
+mkdir "$WORK/rcon"
+cat >"$WORK/rcon/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.16)
+project(rcon CXX)
+find_package(DropConsole 3.0 CONFIG REQUIRED COMPONENTS rcon)
+add_executable(rcon main.cpp)
+target_link_libraries(rcon PRIVATE DropConsole::rcon)
+CMAKE
+cat >"$WORK/rcon/main.cpp" <<'CPP'
+#include <console/DropConsole.h>
+#include <console/RemoteConsole.h>
+#include <cstdio>
+int main()
+{
+    DropConsole console;
+    RemoteConsole remote(console);
+    remote.Poll();
+    const bool off = !remote.IsListening();
+    remote.sPassword = "pw";
+    for (remote.nPort = 40000; remote.nPort < 40100 && !remote.IsListening(); ++remote.nPort)
+        remote.Poll();
+    std::puts(off && remote.IsListening() ? "listening" : "not listening");
+    return 0;
+}
+CPP
+cmake -S "$WORK/rcon" -B "$WORK/rcon/build" -DCMAKE_PREFIX_PATH="$WORK/prefix" $hide \
+      >"$WORK/rcon.log" 2>&1 || fail "rcon program: $(cat "$WORK/rcon.log")"
+cmake --build "$WORK/rcon/build" >>"$WORK/rcon.log" 2>&1 || fail "rcon program: $(cat "$WORK/rcon.log")"
+[ "$(cd "$WORK" && "$WORK/rcon/build/rcon")" = listening ] || fail "rcon program's output"
+export PKG_CONFIG_LIBDIR=$WORK/prefix/lib/pkgconfig:$system_pc
+flags=$(pkg-config --cflags --libs dropconsole-rcon) || fail "pkg-config dropconsole-rcon"
+g++ -std=c++17 "$WORK/rcon/main.cpp" $flags -o "$WORK/rcon/pkgconfig_rcon" >"$WORK/pkgconfig-rcon.log" 2>&1 ||
+    fail "rcon build with pkg-config: $(cat "$WORK/pkgconfig-rcon.log")"
 export PKG_CONFIG_LIBDIR=$WORK/no-pc
 
 for example in sdl glut sdl2 glfw; do

@@ -7,6 +7,7 @@
 #include "tests/common/TestFiles.h"
 #include "tests/terrain/TerrainTestUtil.h"
 
+#include <gdal.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,7 +56,48 @@ Palette Parsed(const std::string& text)
 
 } // namespace
 
-// The colour of a height from files written the ways people write them.
+// The samples gdaldem colours in the comparison: every named colour's stop
+// (0 .. 15) and the range 0 .. 100 the table's percentages take.
+const double kReliefHeights[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 25, 44.75, 50, 75, 100};
+const int kReliefSamples = sizeof(kReliefHeights) / sizeof(kReliefHeights[0]);
+
+// What `gdaldem color-relief` makes of `palette` over kReliefHeights, as
+// 0xBBGGRR each; empty when gdaldem is not installed.
+std::vector<uint32_t> GdaldemColors(const std::string& palette)
+{
+    if (system("command -v gdaldem >/dev/null 2>&1") != 0)
+        return {};
+    std::string grid = "ncols " + std::to_string(kReliefSamples) +
+                       "\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
+    for (double h : kReliefHeights)
+        grid += std::to_string(h) + " ";
+    WriteFile("relief.asc", grid + "\n");
+    WriteFile("palette.txt", palette);
+    remove("relief.tif");
+    if (system("gdaldem color-relief -q relief.asc palette.txt relief.tif >/dev/null 2>&1") != 0) {
+        ADD_FAILURE() << "gdaldem refused " << palette;
+        return {};
+    }
+    GDALAllRegister();
+    GDALDatasetH ds = GDALOpen("relief.tif", GA_ReadOnly);
+    if (!ds) {
+        ADD_FAILURE() << "gdaldem wrote no relief.tif";
+        return {};
+    }
+    std::vector<uint32_t> colors(kReliefSamples, 0);
+    for (int band = 1; band <= 3; band++) {
+        unsigned char channel[kReliefSamples];
+        EXPECT_EQ(GDALRasterIO(GDALGetRasterBand(ds, band), GF_Read, 0, 0, kReliefSamples, 1, channel,
+                               kReliefSamples, 1, GDT_Byte, 0, 0), CE_None);
+        for (int i = 0; i < kReliefSamples; i++)
+            colors[i] |= (uint32_t)channel[i] << (8 * (band - 1));
+    }
+    GDALClose(ds);
+    return colors;
+}
+
+// The colour of a height from files written the ways people write them,
+// and where gdaldem is installed, the same colours as it gives every sample.
 TEST(Palette, FilesReadAsGdaldemReadsThem)
 {
     struct Row { const char* text; double height; float r, g, b; };
@@ -69,15 +111,31 @@ TEST(Palette, FilesReadAsGdaldemReadsThem)
         {"0,0,0,0\r\n100:200:100:0\r\n", 50, 100 / 255.f, 50 / 255.f, 0},   // commas, colons, CRLF
         {"-10.5\t0 0 0\n1e2\t200 100 0", 44.75, 100 / 255.f, 50 / 255.f, 0}, // tabs, no last newline
         {"0% 0 0 0\n100% 200 100 0\n", 50, 100 / 255.f, 50 / 255.f, 0},     // 0 .. 100 as the range
+        {"0 white\n1 black\n2 red\n3 green\n4 blue\n5 yellow\n6 magenta\n7 cyan\n8 aqua\n9 grey\n10 gray\n"
+         "11 orange\n12 brown\n13 purple\n14 violet\n15 indigo\n", 12, 191 / 255.f, 127 / 255.f, 63 / 255.f},
+        {"0\tBlack\n100,White,128\n", 50, 127.5f / 255, 127.5f / 255, 127.5f / 255}, // any case, an alpha
+        {"\xEF\xBB\xBF# written by an editor that marks UTF-8\n0 0 0 0\n100 200 100 0\n", 50, 100 / 255.f,
+         50 / 255.f, 0},
+        {"0 255.0 0.0 +0\n100 0.0 0.0 255.0\n", 0, 1, 0, 0},             // channels with a fraction
+        {"0 127.9 1.5 .5\n100 0 0 255\n", 0, 127 / 255.f, 1 / 255.f, 0},  // which gdaldem drops
+        {"0 0 0 0\r100 200 100 0\r", 50, 100 / 255.f, 50 / 255.f, 0},     // lines ending in CR alone
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
         std::vector<RampStop> ramp;
         ResolvePalette(Parsed(row.text), 0.0, 100.0, ramp);
         float rgb[3];
         RampColor(ramp, row.height, rgb);
-        EXPECT_NEAR(rgb[0], row.r, 1e-5) << row.text;
-        EXPECT_NEAR(rgb[1], row.g, 1e-5) << row.text;
-        EXPECT_NEAR(rgb[2], row.b, 1e-5) << row.text;
+        EXPECT_NEAR(rgb[0], row.r, 1e-5);
+        EXPECT_NEAR(rgb[1], row.g, 1e-5);
+        EXPECT_NEAR(rgb[2], row.b, 1e-5);
+        const std::vector<uint32_t> gdaldem = GdaldemColors(row.text);
+        for (size_t i = 0; i < gdaldem.size(); i++) {
+            RampColor(ramp, kReliefHeights[i], rgb);
+            const uint32_t ours = Rgb((int)std::lround(rgb[0] * 255), (int)std::lround(rgb[1] * 255),
+                                      (int)std::lround(rgb[2] * 255));
+            EXPECT_TRUE(Near(ours, gdaldem[i])) << "at height " << kReliefHeights[i];
+        }
     }
 }
 
@@ -91,7 +149,9 @@ TEST(Palette, BadFilesNameTheLineAndChangeNothing)
         {"0 1 2 3 4 5\n", 1, "not a colour stop"},      // too many
         {"0 256 0 0\n", 1, "not a colour stop"},        // out of range
         {"0 -1 0 0\n", 1, "not a colour stop"},
-        {"0 1.5 0 0\n", 1, "not a colour stop"},
+        {"0 1e2 0 0\n", 1, "not a colour stop"},       // gdaldem reads 1, not 100
+        {"0 pink\n", 1, "not a colour stop"},          // not a name gdaldem knows
+        {"0 white 1 2\n", 1, "not a colour stop"},     // a name is the whole colour
         {"50%% 1 2 3\n", 1, "not a colour stop"},
         {"nan 1 2 3\n", 1, "not a colour stop"},
         {"# only\n\nnv 0 0 0 0\n", 3, "the file ends without a colour stop"},
@@ -238,19 +298,47 @@ TEST(TerrainColors, KeptHeightRangeMatchesTheSamples)
         SCOPED_TRACE(c.size);
         Terrain t(c.size);
         ASSERT_TRUE(t.GenerateFromSeed(c.seed, c.base, c.randScale, 2.5f));
-        EXPECT_EQ(t.rangeRevision, t.revision) << "generation keeps the range";
+        EXPECT_EQ(t.rangeRevision, t.heightsRevision) << "generation keeps the range";
         EXPECT_EQ(Kept(t), Scanned(t));
         t.Activate(0, 0, t.size - 1);
         ComputeColors(t, ColorMode::Elevation, nullptr);
-        EXPECT_EQ(t.rangeRevision, t.revision) << "marks and colours leave the heights";
+        EXPECT_EQ(t.rangeRevision, t.heightsRevision) << "marks and colours leave the heights";
 
         Terrain taken(c.size);
         taken.TakeTerrain(t);
         EXPECT_EQ(Kept(taken), Scanned(taken));
-        EXPECT_EQ(taken.rangeRevision, taken.revision);
+        EXPECT_EQ(taken.rangeRevision, taken.heightsRevision);
 
         taken.At(c.size / 2, c.size / 3).height = Scanned(taken).second + 10.0f;
         taken.Changed();
         EXPECT_EQ(Kept(taken), Scanned(taken)) << "a direct write is seen";
+    }
+}
+
+// One terrain generated again and again, as terrain.generate does: each
+// kept range is that of the heights just written, never taking in a value
+// left from the terrain before (the scratch heights are reused), however
+// far the base height or the roughness moves between generations.
+TEST(TerrainColors, KeptRangeOfEachGenerationInTurn)
+{
+    struct Step { float base, scaleDiv; };
+    const Step steps[] = {
+        {1000.0f, 2.5f},  // all above the flat start's 0
+        {5000.0f, 2.5f},  // all above the last terrain's heights
+        {-3000.0f, 2.5f}, // all below them
+        {0.0f, 0.1f},     // heights in the tens of millions
+        {0.0f, 2.5f},     // an ordinary terrain after that one
+        {1000.0f, 2.5f},
+    };
+    Terrain t(129);
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::to_string(s.base) + " scaleDiv " + std::to_string(s.scaleDiv));
+        ASSERT_TRUE(t.GenerateFromSeed(5u, s.base, 100.0f, s.scaleDiv));
+        float low = t.grid[0].height, high = low;
+        for (const TerrainVertex& v : t.grid)
+            low = std::min(low, v.height), high = std::max(high, v.height);
+        const DataHeights kept = DataHeightRange(t);
+        EXPECT_EQ(kept.low, low);
+        EXPECT_EQ(kept.high, high);
     }
 }

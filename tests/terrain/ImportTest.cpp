@@ -2,8 +2,11 @@
 // writes itself (GDAL writes the GeoTIFF, libpng the PNGs, the rest by hand),
 // sizes, orientation, heights at known samples, voids, export -> import
 // round trips, and the real files in ../shared/data/dem when present.
+#include "terrain/ChunkLod.h"
 #include "terrain/Export.h"
 #include "terrain/Import.h"
+#include "terrain/QuadWalk.h"
+#include "terrain/TerrainColors.h"
 #include "terrain/Png.h"
 #include "terrain/RasterIndex.h"
 #include "tests/terrain/TerrainTestUtil.h"
@@ -273,7 +276,8 @@ TEST(Import, VoidsFilledWithoutSpikesOrPits)
         std::string reason;
         std::unique_ptr<Terrain> t = ImportTerrain(row.file, 129, 1.0f, report, reason);
         ASSERT_TRUE(t) << reason;
-        EXPECT_EQ(report.voidsFilled, 6 * 7 + 1);
+        EXPECT_EQ(report.voidsFilled, 6 * 7);
+        EXPECT_EQ(report.voidsOutside, 1); // the corner's: on the border, so outside the data
         EXPECT_EQ(report.lowest, 1002); // the valid values only
         const double perMetre = row.unitsPerMetre;
         float low = t->At(0, 0).height, high = low;
@@ -300,6 +304,111 @@ TEST(Import, VoidsFilledWithoutSpikesOrPits)
     for (int r = 6; r < 11; r++)
         for (int c = 12; c < 19; c++)
             EXPECT_NEAR(t->At(4 * r, 4 * c).height / scale, 1000 + 3 * r + 2 * c, 12.0) << r << " " << c;
+}
+
+// A survey's island in a rectangle of no data, with a hole in it: 33 x 17
+// samples, 4 grid cells to a file cell at 129.
+bool OffTheIsland(int r, int c) { return std::pow((c - 16) / 15.5, 2) + std::pow((r - 8) / 8.2, 2) > 1.0; }
+bool InTheHole(int r, int c) { return r >= 7 && r <= 9 && c >= 14 && c <= 17; }
+float IslandHeight(int r, int c)
+{
+    return OffTheIsland(r, c) || InTheHole(r, c) ? NAN
+                                                  : (float)(1000 + 3 * r + 2 * c + 20 * std::sin(c * 0.7) * std::cos(r * 0.9));
+}
+
+// Whether the grid sample lies outside the island: its nearest file sample does.
+bool GridOffTheIsland(int row, int column)
+{
+    return OffTheIsland((int)std::lround(std::min(row, 64) / 4.0), (int)std::lround(column / 4.0));
+}
+
+// No data connected to the raster's border is outside the data: not filled,
+// not drawn by the quadtree's fans, the strips or the chunks, not part of the
+// heights' range; the hole that data encloses is filled as before.
+TEST(Import, NoDataAroundASurveyIsOutsideTheData)
+{
+    WriteAsc("island.asc", 33, 17, IslandHeight);
+    long long off = 0;
+    for (int r = 0; r < 17; r++)
+        for (int c = 0; c < 33; c++)
+            off += OffTheIsland(r, c);
+    ImportReport report;
+    std::string reason;
+    std::unique_ptr<Terrain> t = ImportTerrain("island.asc", 129, 1.0f, report, reason);
+    ASSERT_TRUE(t) << reason;
+    EXPECT_EQ(report.voidsFilled, 12);
+    EXPECT_EQ(report.voidsOutside, off);
+    for (int r = 0; r < 17; r++)
+        for (int c = 0; c < 33; c++)
+            EXPECT_EQ(t->OutsideData(4 * c, 4 * r), OffTheIsland(r, c)) << "file sample " << r << ", " << c;
+
+    // The triangles every drawing and export sends touch the island alone,
+    // and cover every cell that has its four corners on it.
+    std::vector<double> covered((size_t)128 * 128, 0.0);
+    int triangles = 0, touching = 0;
+    WalkQuadTriangles(*t, 0, 0, 128, [&](FanCorner a, FanCorner b, FanCorner c) {
+        triangles++;
+        for (FanCorner v : {a, b, c})
+            touching += GridOffTheIsland(v.row, v.column);
+        // Each triangle's area given to the cells it lies over, by a point grid.
+        const int k = 8;
+        for (int i = 0; i < k; i++)
+            for (int j = 0; i + j < k; j++) {
+                const double u = (i + 1.0 / 3) / k, v = (j + 1.0 / 3) / k;
+                const double x = a.column + u * (b.column - a.column) + v * (c.column - a.column);
+                const double z = a.row + u * (b.row - a.row) + v * (c.row - a.row);
+                covered[(size_t)std::min((int)z, 127) * 128 + std::min((int)x, 127)] += 1;
+            }
+    });
+    EXPECT_GT(triangles, 1000);
+    EXPECT_EQ(touching, 0);
+    int cells = 0, missed = 0;
+    for (int r = 0; r < 64; r++)
+        for (int c = 0; c < 128; c++)
+            if (!GridOffTheIsland(r, c) && !GridOffTheIsland(r + 1, c) && !GridOffTheIsland(r, c + 1) &&
+                !GridOffTheIsland(r + 1, c + 1)) {
+                cells++;
+                missed += covered[(size_t)r * 128 + c] == 0.0;
+            }
+    EXPECT_GT(cells, 2000);
+    EXPECT_EQ(missed, 0);
+    for (bool quadtree : {true, false}) {
+        const TerrainMesh mesh = DrawnMesh(*t, quadtree);
+        int off = 0;
+        for (int index : mesh.triangles)
+            off += GridOffTheIsland(mesh.samples[index] / 129, mesh.samples[index] % 129);
+        EXPECT_GT(mesh.triangles.size(), 3000u);
+        EXPECT_EQ(off, 0) << (quadtree ? "quadtree" : "strips");
+    }
+    ChunkTree tree;
+    BuildChunkTree(*t, tree);
+    std::vector<unsigned short> strip;
+    for (int node = 0; node < (int)tree.nodes.size(); node++) {
+        const ChunkPlace p = ChunkPlaceOf(node);
+        const int stride = ChunkStride(tree, p.level), row0 = p.row * 8 * stride, col0 = p.col * 8 * stride;
+        ChunkIndicesInData(*t, tree, node, strip);
+        const auto Off = [&](int v) {
+            if (v >= kChunkGridVertices) { // a skirt's bottom hangs under its edge's vertex
+                const int edge = (v - kChunkGridVertices) / kChunkSide, k = (v - kChunkGridVertices) % kChunkSide;
+                v = (edge == 0 ? 0 : edge == 1 ? kChunkCells : k) * kChunkSide + (edge == 2 ? 0 : edge == 3 ? kChunkCells : k);
+            }
+            return GridOffTheIsland(row0 + v / kChunkSide * stride, col0 + v % kChunkSide * stride);
+        };
+        for (size_t i = 0; i + 2 < strip.size(); i++) {
+            const int a = strip[i], b = strip[i + 1], c = strip[i + 2];
+            if (a != b && b != c && a != c)
+                EXPECT_FALSE(Off(a) || Off(b) || Off(c)) << "chunk " << node << ", index " << i;
+        }
+    }
+
+    // The range: the island's samples alone, whatever lies outside.
+    const DataHeights before = DataHeightRange(*t);
+    for (int c = 0; c < 129; c++)
+        if (GridOffTheIsland(0, c))
+            t->At(0, c).height = 1e6f;
+    t->Changed();
+    EXPECT_EQ(DataHeightRange(*t).high, before.high);
+    EXPECT_GT(before.low, (float)(report.lowest * 512.0 / 320.0) - 1e-3f);
 }
 
 // A PNG that terrain.export wrote carries its heights: imported at its own
@@ -334,13 +443,13 @@ TEST(Import, SharedRealFiles)
 {
     if (!SharedDataPresent())
         GTEST_SKIP() << kSharedDem << " is absent: the real elevation files were not tested";
-    struct Row { const char* file; int w, h; double lowest, highest; long long voids; int size; };
+    struct Row { const char* file; int w, h; double lowest, highest; long long voids, outside; int size; };
     const Row rows[] = {
-        {"N44W072.hgt", 1201, 1201, 115, 1908, 0, 2049},
-        {"N22W160.hgt.zip", 1201, 1201, -34, 1579, 4279, 2049},
-        {"fort-worth.tif", 367, 359, 147, 298, 0, 513},
-        {"boulder.asc", 240, 144, 1943, 3286, 0, 257},
-        {"hugo-site.asc", 76, 55, 1660, 1711, 2028, 129},
+        {"N44W072.hgt", 1201, 1201, 115, 1908, 0, 0, 2049},
+        {"N22W160.hgt.zip", 1201, 1201, -34, 1579, 4279, 0, 2049},
+        {"fort-worth.tif", 367, 359, 147, 298, 0, 0, 513},
+        {"boulder.asc", 240, 144, 1943, 3286, 0, 0, 257},
+        {"hugo-site.asc", 76, 55, 1660, 1711, 0, 2028, 129}, // a survey's outline in a rectangle of no data
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);
@@ -354,6 +463,7 @@ TEST(Import, SharedRealFiles)
         EXPECT_NEAR(report.lowest, row.lowest, 0.5);
         EXPECT_NEAR(report.highest, row.highest, 0.5);
         EXPECT_EQ(report.voidsFilled, row.voids);
+        EXPECT_EQ(report.voidsOutside, row.outside);
         EXPECT_EQ(t->size, row.size);
         EXPECT_TRUE(report.georeferenced);
         EXPECT_TRUE(AllFinite(*t));
@@ -423,6 +533,45 @@ TEST(Import, SouthUpAndWestwardRastersTurned)
             for (int c = 0; c < 129; c++)
                 differing += t->At(r, c).height != reference->At(r, c).height;
         EXPECT_EQ(differing, 0);
+    }
+}
+
+// The same degrees whichever corner the file starts at: sample (0, 0) is the
+// centre of the north-west cell, longitude grows east and latitude south.
+TEST(Import, TurnedRastersKeepTheirDegrees)
+{
+    // 33 x 17 cells of 0.01 degrees from 10 E 47 N.
+    const Values values = [](int r, int c) { return (float)(1000 + 17 * r + 3 * c); };
+    struct Row { const char* file; const char* ullr[4]; bool rowsTurned, columnsTurned; };
+    const Row rows[] = {
+        {"north-up.tif", {"10", "47", "10.33", "46.83"}, false, false},
+        {"south-up.tif", {"10", "46.83", "10.33", "47"}, true, false},
+        {"westward.tif", {"10.33", "47", "10", "46.83"}, false, true},
+        {"both.tif", {"10.33", "46.83", "10", "47"}, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        const std::string mirrored = std::string("mirrored-") + row.file;
+        WriteGeoTiff(mirrored, 33, 17, [&](int r, int c) {
+            return values(row.rowsTurned ? 16 - r : r, row.columnsTurned ? 32 - c : c);
+        });
+        Translate(mirrored, row.file,
+                  {"-a_srs", "EPSG:4326", "-a_ullr", row.ullr[0], row.ullr[1], row.ullr[2], row.ullr[3]});
+        ImportReport report;
+        std::string reason;
+        std::unique_ptr<Terrain> t = ImportTerrain(row.file, 129, 1.0f, report, reason);
+        ASSERT_TRUE(t) << reason;
+        const TerrainDatum& d = t->datum;
+        ASSERT_TRUE(d.geographic);
+        EXPECT_NEAR(d.longitude0, 10.005, 1e-9);
+        EXPECT_NEAR(d.latitude0, 46.995, 1e-9);
+        // The last column's centre at 10.325 E (the wider side spans the
+        // grid), the last row's at 46.835 N (16 cells of 1,105.74 m south).
+        EXPECT_NEAR(d.longitude0 + 128 * t->spacing * d.longitudePerUnit, 10.325, 1e-9);
+        EXPECT_NEAR(d.latitude0 + 16 * 1105.74 / d.metresPerUnit * d.latitudePerUnit, 46.835, 1e-9);
+        // And the heights there are the north-west and north-east samples'.
+        EXPECT_NEAR(t->At(0, 0).height * d.dataPerUnit + d.dataOffset, values(0, 0), 1e-2);
+        EXPECT_NEAR(t->At(0, 128).height * d.dataPerUnit + d.dataOffset, values(0, 32), 1e-2);
     }
 }
 
