@@ -24,7 +24,8 @@ static const int kCellWidth = 8, kCellHeight = 16;
 GLFont::GLFont()
     : nCharWidth(8), nCharHeight(13), bCreated(false), texture(0), bUntextured(false),
       bPreferUntextured(false), glVersion(11), nTextureUnits(1),
-      bFramebuffers(false), rendererAsked(0), bShader(false), shader(), nQuads(0), nDrawCalls(0)
+      bFramebuffers(false), rendererAsked(0), bShader(false), shader(), bFallbackSaid(false),
+      bShaderFailed(false), nQuads(0), nDrawCalls(0)
 {
 }
 
@@ -54,6 +55,7 @@ const unsigned char* GlyphAtlasTexels()
     return texels;
 }
 
+#if DROPCONSOLE_FIXED_FUNCTION
 // Uploads the glyph table into the texture bound to GL_TEXTURE_2D, with the
 // caller's unpack state (and any pixel buffer bound by it) out of the way.
 static void UploadAtlas(int glVersion)
@@ -129,6 +131,12 @@ bool GLFont::CreateDeviceObjects()
     bUntextured = false;
     return true;
 }
+#else
+bool GLFont::CreateDeviceObjects()
+{
+    return false;
+}
+#endif
 
 void GLFont::DestroyDeviceObjects()
 {
@@ -143,6 +151,7 @@ void GLFont::ForgetDeviceObjects()
 {
     ForgetShaderObjects(shader);
     bShader = false;
+    bShaderFailed = false;
     bCreated = false;
     texture = 0;
     bUntextured = false;
@@ -221,6 +230,7 @@ void GLFont::Flush()
         nDrawCalls++;
         return;
     }
+#if DROPCONSOLE_FIXED_FUNCTION
     const GLsizei stride = sizeof(GLFontVertex);
     glVertexPointer(2, GL_FLOAT, stride, &batch[0].x);
     glColorPointer(4, GL_FLOAT, stride, &batch[0].r);
@@ -240,6 +250,7 @@ void GLFont::Flush()
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
     glDrawArrays(GL_QUADS, 0, nQuads * 4);
+#endif
     nQuads = 0;
     nDrawCalls++;
 }

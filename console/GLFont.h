@@ -20,6 +20,17 @@
 
 #include "console/ShaderRenderer.h"
 
+// The fixed-function renderer is built where the target's GL can have that
+// pipeline. WebGL never has it (its calls would not even link there); a
+// build may also leave it out with -DDROPCONSOLE_FIXED_FUNCTION=0.
+#ifndef DROPCONSOLE_FIXED_FUNCTION
+#ifdef __EMSCRIPTEN__
+#define DROPCONSOLE_FIXED_FUNCTION 0
+#else
+#define DROPCONSOLE_FIXED_FUNCTION 1
+#endif
+#endif
+
 namespace ConsoleVars {
 struct GLColor;
 }
@@ -53,6 +64,10 @@ public:
     int rendererAsked;
     bool bShader;
     ShaderRenderer shader;
+    // Without the fixed-function renderer: the fallback from a request for it
+    // was said, and the shaders failed in this context (nothing is drawn).
+    bool bFallbackSaid;
+    bool bShaderFailed;
 
     int nQuads;           // quads waiting in the batch
     long long nDrawCalls; // glDrawArrays calls so far (tests, benchmarks)
@@ -61,7 +76,8 @@ public:
     GLFont();
 
     // Makes the glyph texture in the current context (or falls back to
-    // untextured quads when it cannot); true once the font can draw.
+    // untextured quads when it cannot) for the fixed-function renderer; true
+    // once the font can draw, false in a build without that renderer.
     bool CreateDeviceObjects();
     void DestroyDeviceObjects();
     void ForgetDeviceObjects();
