@@ -86,14 +86,19 @@ DropConsole::~DropConsole()
 {
     delete pFont; // its texture goes with the context, or went with ReleaseGL
     pFont = nullptr;
+    SaveFiles();
+    delete pQueue;
+    delete pTextCache; // its GL objects go with the context, or went with ReleaseGL
+}
+
+void DropConsole::SaveFiles()
+{
     if (bInitialised) {
         HistorySave("");
         SettingsSave("");
         AliasesSave(AliasesFileName(*this));
         SaveBindings(*this);
     }
-    delete pQueue;
-    delete pTextCache; // its GL objects go with the context, or went with ReleaseGL
 }
 
 void DropConsole::CheckInit()

@@ -24,7 +24,7 @@
 // new one. It reads and writes its files (.cvar_history, .console_settings,
 // scripts) in the working directory, and .console_binds and .console_aliases
 // in the history file's directory; the destructor saves the history, the
-// settings, the aliases and the bindings.
+// settings, the aliases and the bindings (SaveFiles saves them any time).
 //
 //   DropConsole.cpp   construction, Init, AddLine, Printf/PrintHelp/PrintError
 //   Execute.cpp       ExecuteCommandLine, ExecuteText, SplitCommands, aliases
@@ -302,6 +302,10 @@ public:
     // The files behind the built-in commands of the same names. An empty
     // fileName means the name in the matching setting; errors are printed as
     // Error lines and give false.
+    // SaveFiles: what the destructor saves (history, settings, aliases and
+    // bindings), now; nothing before the console was initialised. For a
+    // program whose process may end without destructors (a browser tab).
+    void SaveFiles();
     bool HistorySave(const std::string& fileName);
     bool HistoryLoad(const std::string& fileName);
     bool ScriptLoad(const std::string& fileName);

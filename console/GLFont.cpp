@@ -29,15 +29,6 @@ GLFont::GLFont()
 {
 }
 
-static int ReadGLVersion()
-{
-    const char* text = (const char*)glGetString(GL_VERSION);
-    int major = 1, minor = 1;
-    if (!text || sscanf(text, "%d.%d", &major, &minor) != 2)
-        return 11;
-    return major * 10 + minor;
-}
-
 const unsigned char* GlyphAtlasTexels()
 {
     static unsigned char texels[kAtlasSize * kAtlasSize];
@@ -56,6 +47,15 @@ const unsigned char* GlyphAtlasTexels()
 }
 
 #if DROPCONSOLE_FIXED_FUNCTION
+static int ReadGLVersion()
+{
+    const char* text = (const char*)glGetString(GL_VERSION);
+    int major = 1, minor = 1;
+    if (!text || sscanf(text, "%d.%d", &major, &minor) != 2)
+        return 11;
+    return major * 10 + minor;
+}
+
 // Uploads the glyph table into the texture bound to GL_TEXTURE_2D, with the
 // caller's unpack state (and any pixel buffer bound by it) out of the way.
 static void UploadAtlas(int glVersion)

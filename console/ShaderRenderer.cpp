@@ -320,6 +320,17 @@ void ForgetShaderObjects(ShaderRenderer& renderer)
     renderer.indexBuffer = 0;
 }
 
+// Desktop GL only (the callers look at renderer.es); WebGL has no such call
+// to link.
+static void SetPolygonMode(GLenum face, GLenum mode)
+{
+#ifndef __EMSCRIPTEN__
+    glPolygonMode(face, mode);
+#else
+    (void)face, (void)mode;
+#endif
+}
+
 static unsigned char Enabled(GLenum capability)
 {
     return glIsEnabled(capability) ? 1 : 0;
@@ -405,7 +416,7 @@ void BeginShaderDrawing(ShaderRenderer& renderer, const int viewport[4], ShaderS
     glBlendEquation(GL_FUNC_ADD);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (desktop) {
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        SetPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         if (renderer.glVersion >= 31)
             glDisable(GL_PRIMITIVE_RESTART);
         glDisable(GL_FRAMEBUFFER_SRGB);
@@ -443,10 +454,10 @@ void EndShaderDrawing(const ShaderRenderer& renderer, const ShaderSavedState& sa
         // A core context keeps one mode for both faces; a compatibility
         // context may hold two.
         if (saved.polygonMode[0] == saved.polygonMode[1]) {
-            glPolygonMode(GL_FRONT_AND_BACK, (GLenum)saved.polygonMode[0]);
+            SetPolygonMode(GL_FRONT_AND_BACK, (GLenum)saved.polygonMode[0]);
         } else {
-            glPolygonMode(GL_FRONT, (GLenum)saved.polygonMode[0]);
-            glPolygonMode(GL_BACK, (GLenum)saved.polygonMode[1]);
+            SetPolygonMode(GL_FRONT, (GLenum)saved.polygonMode[0]);
+            SetPolygonMode(GL_BACK, (GLenum)saved.polygonMode[1]);
         }
         if (renderer.glVersion >= 31)
             Enable(GL_PRIMITIVE_RESTART, saved.primitiveRestart);

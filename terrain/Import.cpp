@@ -13,11 +13,15 @@
 #include "terrain/Export.h"
 #include "terrain/RasterIndex.h"
 
+#ifndef TERRAINVIEW_NO_GDAL
 #include <gdal.h>
 #include <ogr_srs_api.h>
 #include <cpl_error.h>
 
 #include <dlfcn.h>
+#else
+#include "terrain/PlainRaster.h"
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -29,10 +33,15 @@
 #include <sys/stat.h>
 #include <vector>
 
+#ifndef TERRAINVIEW_NO_GDAL
 const char* const kGdalLibrary = TERRAINVIEW_GDAL_LIBRARY;
+#else
+const char* const kGdalLibrary = "";
+#endif
 
 namespace {
 
+#ifndef TERRAINVIEW_NO_GDAL
 // GDAL is opened at the first import rather than linked: its hundred-odd
 // libraries and their initialisers would add about 100 ms to every start-up
 // of a viewer that may never import a file. The headers give the types.
@@ -92,6 +101,7 @@ bool LoadGdal()
     }();
     return loaded;
 }
+#endif // TERRAINVIEW_NO_GDAL
 
 // A raster as read: row 0 is the north edge.
 struct Raster {
@@ -192,6 +202,7 @@ bool ReadR16(const std::string& path, int n, Raster& raster, std::string& reason
     return true;
 }
 
+#ifndef TERRAINVIEW_NO_GDAL
 // The full range of an integer sample type, for rasters without a
 // geotransform; false for the others.
 bool FullRange(GDALDataType type, double& low, double& high)
@@ -203,6 +214,7 @@ bool FullRange(GDALDataType type, double& low, double& high)
     default: return false;
     }
 }
+#endif // TERRAINVIEW_NO_GDAL
 
 // Coordinates that can only be degrees: an Esri grid without its .prj says
 // nothing of its reference system.
@@ -215,6 +227,7 @@ bool LooksLikeDegrees(const double* gt, int width, int height)
     return inside && std::fabs(gt[1]) < 0.01 && std::fabs(gt[5]) < 0.01;
 }
 
+#ifndef TERRAINVIEW_NO_GDAL
 void SetCellSize(GDALDatasetH dataset, Raster& raster, const double* gt)
 {
     OGRSpatialReferenceH srs = gdal.GDALGetSpatialRef(dataset);
@@ -283,6 +296,8 @@ void FlipColumns(Raster& raster)
     }
 }
 
+#endif // TERRAINVIEW_NO_GDAL
+
 // Only grids along the axes are read: a rotated or sheared geotransform
 // would need resampling across rows, and a cell of no size (or not a
 // number) gives the terrain no extent.
@@ -299,6 +314,7 @@ bool UsableGeoTransform(const double* gt, std::string& reason)
     return true;
 }
 
+#ifndef TERRAINVIEW_NO_GDAL
 bool ReadOpened(GDALDatasetH dataset, int n, Raster& raster, std::string& reason)
 {
     raster.width = gdal.GDALGetRasterXSize(dataset);
@@ -362,6 +378,51 @@ bool ReadWithGdal(const std::string& path, int n, Raster& raster, std::string& r
     gdal.CPLPopErrorHandler();
     return ok;
 }
+#else
+// Without GDAL (a browser build): the formats terrain/PlainRaster.h reads,
+// taken as GDAL's drivers give them.
+bool ReadWithGdal(const std::string& path, int n, Raster& raster, std::string& reason)
+{
+    PlainRaster plain;
+    const auto fits = [n](int width, int height) {
+        return RasterFits(width, height, ChosenSize(n, width, height));
+    };
+    if (!ReadPlainRaster(path, fits, plain, reason))
+        return false;
+    raster.width = plain.width;
+    raster.height = plain.height;
+    raster.value = std::move(plain.value);
+    raster.valid = std::move(plain.valid);
+    raster.georeferenced = plain.georeferenced;
+    if (raster.georeferenced) {
+        const double* gt = plain.geoTransform;
+        if (!UsableGeoTransform(gt, reason))
+            return false;
+        const bool geographic = plain.geographic || LooksLikeDegrees(gt, raster.width, raster.height);
+        raster.cellX = std::fabs(gt[1]);
+        raster.cellY = std::fabs(gt[5]);
+        raster.geographic = geographic;
+        std::copy(gt, gt + 6, raster.geoTransform);
+        if (geographic) {
+            const double latitude = gt[3] + gt[5] * raster.height * 0.5;
+            raster.cellX *= 111320.0 * std::cos(latitude * M_PI / 180.0);
+            raster.cellY *= 110574.0;
+        }
+        return true;
+    }
+    if (plain.hasHeightRange) {
+        // Written by HeightmapPng: 0 .. 65535 spans the terrain's heights.
+        for (float& v : raster.value)
+            v = (float)(plain.low + v * ((plain.high - plain.low) / 65535.0));
+        raster.plainScale = 1.0;
+        raster.plainLow = 0.0;
+    } else if (plain.fullRangeHigh > 0.0) {
+        raster.plainLow = 0.0;
+        raster.plainScale = kPlainHeightRange / plain.fullRangeHigh;
+    }
+    return true;
+}
+#endif // TERRAINVIEW_NO_GDAL
 
 // Waves from the valid samples inwards: each void next to a known sample
 // takes the mean of its known 8-neighbours (known before its wave), so a

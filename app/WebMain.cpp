@@ -1,0 +1,106 @@
+// The viewer in a browser tab (emscripten): the desktop's main.cpp for a
+// page, which must give the browser back its thread after every frame.
+//
+//   main          the persistent files mounted (IndexedDB), then StartViewer
+//   StartViewer   the window (a WebGL 2 canvas), the first terrain, the loop
+//   WebFrame      one frame; the files saved after a typed line
+//   WebImportFile terrain.import of a file the page wrote (file input, drop)
+//   WebLook       mouse look from the locked pointer's motion
+//   WebSaveFiles  the console's files into IndexedDB (the page is hidden)
+//
+// Files: the working directory is /home/web_user/terrainview, an IndexedDB
+// file system read before the first frame and written back after every
+// line the console runs (and when the page is hidden: a tab's process ends
+// without destructors). Files the viewer writes for the user (screenshot,
+// terrain.export) are handed to the browser as downloads by the page.
+#include "app/Application.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <unistd.h>
+
+static Application application(true);
+
+static const char kFilesDir[] = "/home/web_user/terrainview";
+
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void WebSaveFiles();
+EMSCRIPTEN_KEEPALIVE void WebImportFile(const char* path);
+EMSCRIPTEN_KEEPALIVE void WebLook(int dx, int dy);
+}
+
+// The console's files to IndexedDB, when something may have changed them.
+void WebSaveFiles()
+{
+    application.console.SaveFiles();
+    EM_ASM({ FS.syncfs(false, function(error) { if (error) console.error("terrainview: files not saved: " + error); }); });
+}
+
+void WebImportFile(const char* path)
+{
+    const std::string line = std::string("terrain.import \"") + path + "\"";
+    application.console.ExecuteText(line);
+}
+
+// The locked pointer's motion, as the desktop turns the camera by the
+// pointer's offset from the window centre it warps back to.
+void WebLook(int dx, int dy)
+{
+    if (!application.console.IsOpen())
+        application.camera.Rotate((float)(dx * 0.1), (float)(dy * 0.1));
+}
+
+static void WebFrame()
+{
+    // Escape ends the desktop viewer; a page cannot close its tab, and in
+    // one Escape gives the pointer back.
+    application.running = true;
+    try {
+        application.RunFrame();
+    } catch (const std::exception& e) {
+        fprintf(stderr, "terrainview: a frame failed (%s)\n", e.what());
+    }
+    // The page counts Enter keys and the lines they may have run; files go
+    // out at the end of the frame that ran them.
+    if (EM_ASM_INT({ const n = Module.linesTyped || 0; Module.linesTyped = 0; return n; }) > 0)
+        WebSaveFiles();
+    EM_ASM({ if (Module.onFrame) Module.onFrame(); });
+}
+
+static void StartViewer()
+{
+    if (chdir(kFilesDir) != 0)
+        fprintf(stderr, "terrainview: no files folder; files last only until the page closes\n");
+    if (!application.InitGraphics()) {
+        fprintf(stderr, "terrainview: could not open the window: %s\n", SDL_GetError());
+        return;
+    }
+    application.MakeFirstTerrain();
+    emscripten_set_main_loop(WebFrame, 0, 1);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void WebFilesReady()
+{
+    StartViewer();
+}
+
+int main(int, char**)
+{
+    // IndexedDB is read asynchronously: the viewer starts when it is in.
+    EM_ASM({
+        const dir = UTF8ToString($0);
+        FS.mkdirTree(dir);
+        FS.mount(IDBFS, {}, dir);
+        FS.syncfs(true, function(error) {
+            if (error)
+                console.error("terrainview: saved files not read: " + error);
+            Module.ccall("WebFilesReady", null, [], []);
+        });
+    }, kFilesDir);
+    emscripten_exit_with_live_runtime();
+    return 0;
+}
