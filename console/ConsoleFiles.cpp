@@ -3,6 +3,7 @@
 //   ScriptLoad, ScriptRun, ScriptSave   script files and the recorded script
 //   ScriptRecordStart/Stop/Pause, ScriptShow
 //   SettingsSave, SettingsLoad          console and script variables as XML
+//   KeepInSettings                      a program's variable saved with them
 //   _LoadExecuteHistory                 the line reader shared by history and scripts
 //   RemoveOwnScriptEntries, CanReadFile, BesideHistory
 // History and script files hold one command per line. A line is at most 1023
@@ -15,6 +16,7 @@
 #include "console/ScopedValue.h"
 #include "cvars/SafeFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sys/stat.h>
@@ -250,6 +252,21 @@ void DropConsole::ScriptShow()
             AddLine(scriptLines[i].text, Command, true);
 }
 
+// The names saved in the settings file: the console's own, then what the
+// program asked to keep.
+static std::vector<std::string>& SettingsNames()
+{
+    static std::vector<std::string> names = {"console", "script"};
+    return names;
+}
+
+void DropConsole::KeepInSettings(const std::string& name)
+{
+    std::vector<std::string>& names = SettingsNames();
+    if (std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(name);
+}
+
 bool DropConsole::SettingsSave(const std::string& fileName)
 {
     if (bFileBusy)
@@ -262,7 +279,8 @@ bool DropConsole::SettingsSave(const std::string& fileName)
         PrintError("Error: could not open \"%s\" for saving.", name.c_str());
         return false;
     }
-    std::vector<std::string> args = {name, "console", "script"};
+    std::vector<std::string> args = {name};
+    args.insert(args.end(), SettingsNames().begin(), SettingsNames().end());
     return ConsoleSave(&args);
 }
 

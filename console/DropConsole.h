@@ -317,6 +317,10 @@ public:
     void ScriptShow();
     bool SettingsSave(const std::string& fileName);
     bool SettingsLoad(const std::string& fileName);
+    // Saves the program's variable `name` (and the names it begins) in the
+    // settings file beside the console's own, so that it is set again when
+    // the file loads at the next start. Process-wide, as names are.
+    static void KeepInSettings(const std::string& name);
     bool _LoadExecuteHistory(const std::string& fileName, bool execute);
 
     // The command language (Execute.cpp, Aliases.cpp). A line holds commands
