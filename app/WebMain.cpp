@@ -71,16 +71,36 @@ static void WebFrame()
     EM_ASM({ if (Module.onFrame) Module.onFrame(); });
 }
 
+// InitGraphics for a WebGL 2 canvas: the window and the state the shader
+// path draws with (the fixed pipeline's matrices and light are its own
+// uniforms there).
+static bool InitWebGraphics()
+{
+    if (SDL_Init(SDL_INIT_VIDEO) < 0)
+        return false;
+    application.screen = SDL_SetVideoMode(kWindowWidth, kWindowHeight, 32, SDL_OPENGL);
+    if (!application.screen)
+        return false;
+    application.gl = QueryGLFeatures();
+    glViewport(0, 0, kWindowWidth, kWindowHeight);
+    glEnable(GL_DEPTH_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    SDL_EnableUNICODE(1); // key events carry the character the console types
+    return true;
+}
+
 static void StartViewer()
 {
     if (chdir(kFilesDir) != 0)
         fprintf(stderr, "terrainview: no files folder; files last only until the page closes\n");
-    if (!application.InitGraphics()) {
+    if (!InitWebGraphics()) {
         fprintf(stderr, "terrainview: could not open the window: %s\n", SDL_GetError());
         return;
     }
     application.MakeFirstTerrain();
-    emscripten_set_main_loop(WebFrame, 0, 1);
+    // Not simulating an endless loop: this runs inside a JavaScript callback
+    // (the files read), which must return normally.
+    emscripten_set_main_loop(WebFrame, 0, 0);
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void WebFilesReady()

@@ -91,16 +91,6 @@ DropConsole::~DropConsole()
     delete pTextCache; // its GL objects go with the context, or went with ReleaseGL
 }
 
-void DropConsole::SaveFiles()
-{
-    if (bInitialised) {
-        HistorySave("");
-        SettingsSave("");
-        AliasesSave(AliasesFileName(*this));
-        SaveBindings(*this);
-    }
-}
-
 void DropConsole::CheckInit()
 {
     if (!bInitialised && !bInitRunning)
