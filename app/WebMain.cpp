@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 static Application application(true);
@@ -37,12 +38,12 @@ EMSCRIPTEN_KEEPALIVE void WebLook(int dx, int dy);
 void WebSaveFiles()
 {
     application.console.SaveFiles();
-    EM_ASM({ FS.syncfs(false, function(error) { if (error) console.error("terrainview: files not saved: " + error); }); });
+    EM_ASM({ Module.syncFiles(); });
 }
 
 void WebImportFile(const char* path)
 {
-    const std::string line = std::string("terrain.import \"") + path + "\"";
+    const std::string line = std::string("terrain.import ") + path; // the page names it without blanks
     application.console.ExecuteText(line);
 }
 
@@ -110,8 +111,28 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebFilesReady()
 
 int main(int, char**)
 {
+    // Emscripten starts with a umask of 0777: files the viewer writes would
+    // be made unreadable (mode 0), even to itself after a reload. A shell's.
+    umask(022);
     // IndexedDB is read asynchronously: the viewer starts when it is in.
     EM_ASM({
+        // One write-back at a time; a save asked for meanwhile follows it.
+        Module.syncFiles = function(done) {
+            if (Module.syncing) {
+                Module.syncAgain = true;
+                return;
+            }
+            Module.syncing = true;
+            FS.syncfs(false, function(error) {
+                Module.syncing = false;
+                if (error)
+                    console.error("terrainview: files not saved: " + error);
+                if (Module.syncAgain) {
+                    Module.syncAgain = false;
+                    Module.syncFiles();
+                }
+            });
+        };
         const dir = UTF8ToString($0);
         FS.mkdirTree(dir);
         FS.mount(IDBFS, {}, dir);

@@ -185,20 +185,45 @@ class Browser:
         self.wait_for("typeof Module === 'object' && Module.framesDrawn >= %d" % frames, 60)
         self.eval("document.getElementById('canvas').focus(), true")
 
-    def key(self, name, modifiers=0):
+    @staticmethod
+    def key_events(name, modifiers=0):
         key, code, vk, text = SPECIAL.get(name) or char_key(name)
         down = dict(type="keyDown" if text else "rawKeyDown", key=key, code=code,
                     windowsVirtualKeyCode=vk, nativeVirtualKeyCode=vk, modifiers=modifiers)
         if text:
             down["text"] = down["unmodifiedText"] = text
-        self.call("Input.dispatchKeyEvent", **down)
-        self.call("Input.dispatchKeyEvent", type="keyUp", key=key, code=code,
-                  windowsVirtualKeyCode=vk, nativeVirtualKeyCode=vk, modifiers=modifiers)
+        up = dict(type="keyUp", key=key, code=code, windowsVirtualKeyCode=vk, nativeVirtualKeyCode=vk,
+                  modifiers=modifiers)
+        return [down, up]
+
+    def send_all(self, method, params_list):
+        """Sends every event before waiting for any answer: the browser
+        handles them in order, and a software-rendered page acknowledges
+        each only after a frame or so."""
+        ids = []
+        for params in params_list:
+            self.next_id += 1
+            ids.append(self.next_id)
+            self.ws.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        waiting = set(ids)
+        while waiting:
+            message = json.loads(self.ws.recv())
+            if message.get("id") in waiting:
+                if "error" in message:
+                    raise RuntimeError("%s: %s" % (method, message["error"]))
+                waiting.discard(message["id"])
+            else:
+                self._event(message)
+
+    def key(self, name, modifiers=0):
+        self.send_all("Input.dispatchKeyEvent", self.key_events(name, modifiers))
 
     def type(self, text):
+        events = []
         for c in text:
             shift = 8 if (c.isupper() or c in '_"') else 0
-            self.key(c, shift)
+            events += self.key_events(c, shift)
+        self.send_all("Input.dispatchKeyEvent", events)
 
     def click(self, x, y):
         for kind in ("mousePressed", "mouseReleased"):
