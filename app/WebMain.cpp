@@ -6,6 +6,7 @@
 //   WebFrame      one frame; the files saved after a typed line
 //   WebImportFile terrain.import of a file the page wrote (file input, drop)
 //   WebLook       mouse look from the locked pointer's motion
+//   WebTimeConsole  milliseconds a RenderConsole takes (bench/web.py)
 //   WebSaveFiles  the console's files into IndexedDB (the page is hidden)
 //
 // Files: the working directory is /home/web_user/terrainview, an IndexedDB
@@ -32,6 +33,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void WebSaveFiles();
 EMSCRIPTEN_KEEPALIVE void WebImportFile(const char* path);
 EMSCRIPTEN_KEEPALIVE void WebLook(int dx, int dy);
+EMSCRIPTEN_KEEPALIVE double WebTimeConsole(int calls, int readStateEachCall);
 }
 
 // The console's files to IndexedDB, when something may have changed them.
@@ -53,6 +55,20 @@ void WebLook(int dx, int dy)
 {
     if (!application.console.IsOpen())
         application.camera.Rotate((float)(dx * 0.1), (float)(dy * 0.1));
+}
+
+// RenderConsole `calls` times over the frame already drawn: its mean time in
+// milliseconds, with the GL state read at every call (readStateEachCall, as
+// the console did before it kept what it read) or as known.
+double WebTimeConsole(int calls, int readStateEachCall)
+{
+    const double start = emscripten_get_now();
+    for (int i = 0; i < calls; i++) {
+        if (readStateEachCall)
+            application.console.GLStateChanged();
+        application.console.RenderConsole();
+    }
+    return (emscripten_get_now() - start) / (calls > 0 ? calls : 1);
 }
 
 static void WebFrame()

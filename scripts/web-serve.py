@@ -27,7 +27,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, fmt, *args):
         pass
 
-    def do_GET(self):
+    def do_HEAD(self):
+        self.do_GET(send=False)
+
+    def do_GET(self, send=True):
         path = self.path.split("?", 1)[0]
         if path == "/":
             path = "/index.html"
@@ -36,23 +39,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_error(404)
             return
         with open(name, "rb") as f:
-            body = f.read()
+            content = f.read()
         gz = "gzip" in self.headers.get("Accept-Encoding", "")
         if gz:
             key = (name, os.path.getmtime(name))
             if key not in self.zipped:
-                self.zipped[key] = gzip.compress(body, 6)
-            body = self.zipped[key]
+                self.zipped[key] = gzip.compress(content, 6)
+            content = self.zipped[key]
         self.send_response(200)
         self.send_header("Content-Type", TYPES.get(os.path.splitext(name)[1], "application/octet-stream"))
-        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Content-Length", str(len(content)))
         if gz:
             self.send_header("Content-Encoding", "gzip")
         self.send_header("Cache-Control", "no-cache")
         self.send_header("Cross-Origin-Opener-Policy", "same-origin")
         self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
         self.end_headers()
-        self.wfile.write(body)
+        if send:
+            self.wfile.write(content)
 
 
 def main():
