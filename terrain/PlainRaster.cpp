@@ -316,7 +316,7 @@ bool DecodePng(png_structp reader, png_infop info, const std::function<bool(int,
             const unsigned char* s = pixels.data() + row * rowBytes + column * channels * (wide ? 2 : 1);
             raster.value[row * width + column] = wide ? (float)(s[0] << 8 | s[1]) : (float)s[0];
         }
-    raster.fullRangeHigh = wide ? 65535.0 : 255.0;
+    raster.fullRangeHigh = raster.hasHeightRange ? 0.0 : wide ? 65535.0 : 255.0;
     (void)colour; // a palette image gives its indices, as GDAL's band 1 does
     return true;
 }
