@@ -241,10 +241,15 @@ class Browser:
         return decode_png(base64.b64decode(shot["data"]))
 
     def errors(self):
+        """What the page printed that is a fault: errors, exceptions, aborts,
+        and WebGL's errors (Chrome gives those as warnings: "WebGL:
+        INVALID_ENUM ...", "[.WebGL-...]GL_INVALID_OPERATION ..."). ANGLE's
+        performance notes are not faults."""
         bad = []
         for level, text in self.messages:
             lowered = text.lower()
-            if level in ("error", "exception") or "webgl" in lowered or "abort" in lowered:
+            webgl = "webgl: " in lowered or "gl_invalid" in lowered or "context lost" in lowered
+            if level in ("error", "exception") or webgl or "abort" in lowered:
                 bad.append("%s: %s" % (level, text))
         return bad
 
