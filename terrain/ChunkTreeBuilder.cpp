@@ -20,7 +20,8 @@ void ChunkTreeBuilder::Start(const Terrain& terrain, unsigned int revision)
     startedRevision = revision;
 #ifdef __EMSCRIPTEN__
     // A browser build runs without threads: the tree is built here, at once
-    // (about 20 ms at 513 in a browser), and handed out by the next Take.
+    // (switching terrain.lod on at 513 held one frame for some 70 ms in a
+    // browser), and handed out by the next Take.
     Run();
 #else
     worker = std::thread(&ChunkTreeBuilder::Run, this);

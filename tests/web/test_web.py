@@ -140,6 +140,27 @@ def check_file_input_import(b, args):
     assert "Size: 2049 x 2049" in console_text(b)
 
 
+def check_files_as_downloads(b, args):
+    b.open()
+    open_console(b)
+    # What the page hands the browser, by name and size; the console's own
+    # files (history, settings) are never offered.
+    cases = [("screenshot shot.png", "shot.png"), ("terrain.export out.r16", "out.r16"),
+             ("save vars.xml", None)]
+    for line, download in cases:
+        b.type(line)
+        b.key("Enter")
+        b.wait_frames(4)
+        b.eval("1")
+        offered = [t for level, t in b.messages if t.startswith("terrainview: download ")]
+        if download:
+            assert any(t.startswith("terrainview: download %s (" % download) for t in offered), offered
+    offered = [t.split()[2] for level, t in b.messages if t.startswith("terrainview: download ")]
+    assert sorted(offered) == ["out.r16", "shot.png"], offered
+    size = b.eval("FS.stat('%s/out.r16').size" % FILES)
+    assert size == 513 * 513 * 2, size
+
+
 def run_desktop(viewer, script, shot, workdir):
     with open(os.path.join(workdir, "initial.script"), "w") as f:
         f.write(script)
@@ -200,6 +221,7 @@ CHECKS = {
     "sky": check_sky,
     "reload_keeps_files": check_reload_keeps_files,
     "file_input_import": check_file_input_import,
+    "files_as_downloads": check_files_as_downloads,
     "picture_matches_desktop": check_picture_matches_desktop,
 }
 
