@@ -26,7 +26,6 @@ except ImportError:
 
 FILES = "/home/web_user/terrainview"
 DEM = "/work/shared/data/dem"  # as the terrain tests find the real tiles
-SKY = (0x33, 0x66, 0xb3)  # near kSkyHorizon's colour: looked for above the horizon
 
 
 def pixel(image, x, y):
@@ -85,16 +84,20 @@ def check_terrain_info(b, args):
 
 def check_sky(b, args):
     b.open()
-    top = pixel(b.canvas(), 512, 40)
-    assert top == (0, 0, 0), "sky off at the start, found %s" % (top,)
+    # Where the start-up view shows the black background (the terrain is a
+    # new one at every start, so where that is varies), the sky shows after.
+    before = b.canvas()
+    background = [(x, y) for y in range(0, 384, 8) for x in range(0, 1024, 8) if pixel(before, x, y) == (0, 0, 0)]
+    assert len(background) > 100, "only %d background samples in the upper half" % len(background)
     open_console(b)
     b.type("sky = 1")
     b.key("Enter")
     b.key("`")
     time.sleep(0.2)
     b.wait_frames(2)
-    top = pixel(b.canvas(), 512, 40)
-    assert top[2] > 100 and top[2] > top[0], "no sky colour above the horizon: %s" % (top,)
+    after = b.canvas()
+    sky = [p for p in (pixel(after, x, y) for x, y in background) if p[2] > 100 and p[2] > p[0]]
+    assert len(sky) >= 0.95 * len(background), "%d of %d background samples show the sky" % (len(sky), len(background))
 
 
 def check_reload_keeps_files(b, args):
