@@ -84,11 +84,19 @@ def check_terrain_info(b, args):
 
 def check_sky(b, args):
     b.open()
-    # Where the start-up view shows the black background (the terrain is a
-    # new one at every start, so where that is varies), the sky shows after.
+    # One known terrain (the start-up one is new at every start and may
+    # fill the view); where its view shows the black background, the sky
+    # shows after.
+    open_console(b)
+    for line in ("terrain.seed = 7", "terrain.generate"):
+        b.type(line)
+        b.key("Enter")
+    b.key("`")
+    time.sleep(0.2)
+    b.wait_frames(2)
     before = b.canvas()
     background = [(x, y) for y in range(0, 384, 8) for x in range(0, 1024, 8) if pixel(before, x, y) == (0, 0, 0)]
-    assert len(background) > 100, "only %d background samples in the upper half" % len(background)
+    assert len(background) > 1000, "only %d background samples in the upper half" % len(background)
     open_console(b)
     b.type("sky = 1")
     b.key("Enter")
