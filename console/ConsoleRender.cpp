@@ -16,8 +16,8 @@
 // costs a fraction of some 4,500 glyph quads); the input row is drawn every
 // frame. Every piece of GL state the drawing uses is set here and put back
 // after (SaveAndSetState, RestoreState; the shader renderer from the state
-// it read once, see DropConsole::GLStateChanged). The frame path allocates nothing:
-// text is taken straight from the line buffers, never as a format.
+// it read once, see DropConsole::GLStateChanged). The frame path allocates
+// nothing: text is taken straight from the line buffers, never as a format.
 //
 // Where the context has no fixed-function pipeline (core profile, ES 3,
 // WebGL 2) the same quads go through console/ShaderRenderer.cpp instead: only
