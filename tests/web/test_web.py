@@ -151,6 +151,27 @@ def check_file_input_import(b, args):
     assert "Size: 2049 x 2049" in console_text(b)
 
 
+def check_mouse_look(b, args):
+    b.open()
+    x, y, w, h = b.canvas_rect()
+    b.click(x + 500, y + 400)
+    b.wait_for("document.pointerLockElement === document.getElementById('canvas')", 10)
+
+    def moved():
+        before = b.canvas()
+        b.send_all("Input.dispatchMouseEvent",
+                   [dict(type="mouseMoved", x=x + 500 + 10 * i, y=y + 400 - 3 * i) for i in range(1, 11)])
+        b.wait_frames(3)
+        return differing(before, b.canvas(), 8)
+
+    # The locked pointer turns the view; with the console open it does not.
+    assert moved() > 50000, "the view did not turn"
+    b.key("`")
+    time.sleep(0.2)
+    b.wait_frames(2)
+    assert moved() < 100, "the view turned under the open console"
+
+
 def check_files_as_downloads(b, args):
     b.open()
     open_console(b)
@@ -233,6 +254,7 @@ CHECKS = {
     "reload_keeps_files": check_reload_keeps_files,
     "file_input_import": check_file_input_import,
     "files_as_downloads": check_files_as_downloads,
+    "mouse_look": check_mouse_look,
     "picture_matches_desktop": check_picture_matches_desktop,
 }
 
