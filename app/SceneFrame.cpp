@@ -98,9 +98,8 @@ void Application::DrawShaderScene()
     const SceneView view = MakeSceneView(*this);
     BeginSceneShader(sceneShader, view);
     if (lodMode && *lodMode) {
-        GLint viewport[4];
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        if (SelectLodChunks(view.modelview, view.projection, viewport[2])) {
+        // The window's width, not a query: in a browser every query waits for the GPU.
+        if (SelectLodChunks(view.modelview, view.projection, kWindowWidth)) {
             lod.baseVertex.clear();
             for (int node : lod.selection.draw)
                 lod.baseVertex.push_back(lod.cache.nodeSlot[(size_t)node] * kChunkVertices);

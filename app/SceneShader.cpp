@@ -8,11 +8,18 @@
 //   of lines draws them), the chunks a frame draws joined into one strip
 //   DrawSceneFans, DrawSceneStrips, DrawSceneChunks, DrawSceneNormals, DrawSceneSky
 //
-// Only what OpenGL ES 3.0 and WebGL 2 accept is used to draw: no client
+// Desktop contexts (core profiles too) draw the fans, the strips and the
+// chunks with glMultiDrawArrays / glMultiDrawElements, as the fixed path
+// does; ES 3.0 and WebGL 2 have neither, and there (or with multiDraw
+// cleared) the fans go through restart-separated indices, the strips a call
+// each and the chunks as one joined strip.
+//
+// Only what OpenGL ES 3.0 and WebGL 2 accept is used otherwise: no client
 // arrays, no display lists, no polygon mode for the outlines (lines from
 // index lists), no base-vertex draws (the chunks' strips are offset on the
 // CPU into one index list per frame, made again only when the selection
-// changed), 32-bit indices, primitive restart at the largest index.
+// changed), 32-bit indices, primitive restart at the largest index (always
+// on in WebGL 2, a switch in ES 3.0, an index to set on the desktop).
 #define GL_GLEXT_PROTOTYPES
 #include "app/SceneShader.h"
 
@@ -21,6 +28,7 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -112,56 +120,55 @@ const char* SceneGLSLVersion()
 // light 0 directional from (1, 1, 0) in eye coordinates, white diffuse, no
 // light ambient, global ambient 0.2, colour material for ambient and
 // diffuse, no specular material, no emission. Per vertex: the colour times
-// (0.2 + max(n . l, 0)), clamped. Normals are not renormalised (GL_NORMALIZE
-// is off; the view only rotates them).
+// (0.2 + max(n . l, 0)), clamped. The view only rotates normals (and
+// GL_NORMALIZE is off), so n_eye . l is n . l_model with the light turned
+// back into terrain coordinates once a frame (uLight). Unlit: uAmbient 1 and
+// no light, the colour itself, with no branch.
+//
+// FOG (defined in the line after the version line): 1 mixes towards the
+// fog colour linearly from the range's start to its end (uFogRange: start
+// and 1 / (end - start)) in eye depth, |z| in eye coordinates (uEyeZ: the
+// model-view's third row), as GL_LINEAR fog does. The fog is applied per
+// vertex (what GL_FOG_HINT GL_FASTEST allows): per pixel it cost a software
+// renderer a tenth of the frame, and the terrain's triangles are small
+// enough that the two differ by a level at most. A constant, one program
+// each: a software renderer runs both sides of a branch on a uniform.
 //
 // The colour's source is the vertex colour; another source (an image laid
 // over the terrain, sampled at position.xz * scale + offset) would pass its
-// coordinates and the light factor on instead and take the product in the
-// fragment shader.
+// coordinates, the light factor and the fog factor on instead and take the
+// product in the fragment shader.
 static const char kVertexShader[] =
-    "uniform mat4 uModelView;\n"
-    "uniform mat4 uProjection;\n"
-    "uniform float uLighting;\n"
+    "uniform mat4 uModelViewProjection;\n"
+    "uniform vec3 uLight;\n"
+    "uniform float uAmbient;\n"
+    "uniform vec4 uEyeZ;\n"
+    "uniform vec2 uFogRange;\n"
+    "uniform vec3 uFogColour;\n"
+    "const int kFog = FOG;\n"
     "in vec3 aPosition;\n"
     "in vec3 aNormal;\n"
     "in vec3 aColour;\n"
     "out vec3 vColour;\n"
-    "out float vEyeDepth;\n"
-    "const vec3 kLight = vec3(0.70710678, 0.70710678, 0.0);\n"
     "void main()\n"
     "{\n"
-    "    vec4 eye = uModelView * vec4(aPosition, 1.0);\n"
-    "    vec3 colour = aColour;\n"
-    "    if (uLighting != 0.0) {\n"
-    "        vec3 n = mat3(uModelView) * aNormal;\n"
-    "        colour = min(colour * (0.2 + max(dot(n, kLight), 0.0)), 1.0);\n"
+    "    vec4 position = vec4(aPosition, 1.0);\n"
+    "    vec3 colour = min(aColour * (uAmbient + max(dot(aNormal, uLight), 0.0)), 1.0);\n"
+    "    if (kFog == 1) {\n"
+    "        float depth = abs(dot(uEyeZ, position));\n"
+    "        colour = mix(uFogColour, colour, clamp(1.0 - (depth - uFogRange.x) * uFogRange.y, 0.0, 1.0));\n"
     "    }\n"
     "    vColour = colour;\n"
-    "    vEyeDepth = abs(eye.z);\n"
-    "    gl_Position = uProjection * eye;\n"
+    "    gl_Position = uModelViewProjection * position;\n"
     "}\n";
 
-// FOG (defined in the line after the version line): 1 mixes towards the fog
-// colour linearly from the range's start to its end (uFogRange: start and
-// 1 / (end - start)), as GL_LINEAR fog in eye depth does. A constant, one
-// program each: a software renderer runs both sides of a branch on a uniform.
 static const char kFragmentShader[] =
     "precision highp float;\n"
-    "uniform vec2 uFogRange;\n"
-    "uniform vec3 uFogColour;\n"
-    "const int kFog = FOG;\n"
     "in vec3 vColour;\n"
-    "in float vEyeDepth;\n"
     "out vec4 outColour;\n"
     "void main()\n"
     "{\n"
-    "    vec3 colour = vColour;\n"
-    "    if (kFog == 1) {\n"
-    "        float f = clamp(1.0 - (vEyeDepth - uFogRange.x) * uFogRange.y, 0.0, 1.0);\n"
-    "        colour = mix(uFogColour, colour, f);\n"
-    "    }\n"
-    "    outColour = vec4(colour, 1.0);\n"
+    "    outColour = vec4(vColour, 1.0);\n"
     "}\n";
 
 enum Attribute { kPosition = 0, kNormal = 1, kColour = 2 };
@@ -190,8 +197,8 @@ static bool LinkProgram(SceneProgram& p, bool es, int fog)
     const char* versionLine = SceneGLSLVersion();
     char fogLine[32];
     snprintf(fogLine, sizeof(fogLine), "#define FOG %d\n", fog);
-    const GLuint vertex = CompileShader(GL_VERTEX_SHADER, versionLine, "", kVertexShader);
-    const GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, versionLine, fogLine, kFragmentShader);
+    const GLuint vertex = CompileShader(GL_VERTEX_SHADER, versionLine, fogLine, kVertexShader);
+    const GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, versionLine, "", kFragmentShader);
     GLuint program = 0;
     if (vertex && fragment) {
         program = glCreateProgram();
@@ -218,9 +225,10 @@ static bool LinkProgram(SceneProgram& p, bool es, int fog)
     p.program = program;
     if (!program)
         return false;
-    p.modelview = glGetUniformLocation(program, "uModelView");
-    p.projection = glGetUniformLocation(program, "uProjection");
-    p.lighting = glGetUniformLocation(program, "uLighting");
+    p.modelviewProjection = glGetUniformLocation(program, "uModelViewProjection");
+    p.light = glGetUniformLocation(program, "uLight");
+    p.ambient = glGetUniformLocation(program, "uAmbient");
+    p.eyeZ = glGetUniformLocation(program, "uEyeZ");
     p.fogRange = glGetUniformLocation(program, "uFogRange");
     p.fogColour = glGetUniformLocation(program, "uFogColour");
     return true;
@@ -237,6 +245,7 @@ bool CreateSceneShader(SceneShader& shader)
     shader.es = es;
     shader.glVersion = version;
     shader.restart = es || version >= 31;
+    shader.multiDraw = !es;
     for (int fog = 0; fog < 2; fog++)
         if (!LinkProgram(shader.programs[fog], es, fog)) {
             DestroySceneShader(shader);
@@ -278,22 +287,54 @@ void ForgetSceneShader(SceneShader& shader)
     shader = SceneShader{};
 }
 
+// out = a * b, column-major.
+static void Multiply(const float a[16], const float b[16], float out[16])
+{
+    for (int c = 0; c < 4; c++)
+        for (int r = 0; r < 4; r++) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; k++)
+                sum += a[4 * k + r] * b[4 * c + k];
+            out[4 * c + r] = sum;
+        }
+}
+
+// The light's direction in eye coordinates, normalised (1, 1, 0).
+static const float kLightEye[3] = {0.70710678f, 0.70710678f, 0.0f};
+
+// The program's view uniforms for `modelview` (the frame's, or the sky's).
+static void SetView(const SceneProgram& p, const float modelview[16], const float projection[16], bool lighting)
+{
+    float mvp[16];
+    Multiply(projection, modelview, mvp);
+    glUniformMatrix4fv(p.modelviewProjection, 1, GL_FALSE, mvp);
+    float light[3] = {0.0f, 0.0f, 0.0f};
+    if (lighting)
+        for (int i = 0; i < 3; i++) // the rotation's transpose: column i of it dotted with the light
+            light[i] = modelview[4 * i] * kLightEye[0] + modelview[4 * i + 1] * kLightEye[1] +
+                       modelview[4 * i + 2] * kLightEye[2];
+    glUniform3fv(p.light, 1, light);
+    glUniform1f(p.ambient, lighting ? 0.2f : 1.0f);
+    glUniform4f(p.eyeZ, modelview[2], modelview[6], modelview[10], modelview[14]);
+}
+
 static void UseProgram(SceneShader& shader, bool fog, bool lighting)
 {
     const SceneProgram& p = shader.programs[fog ? 1 : 0];
+    if (shader.current == &p && shader.currentLighting == lighting)
+        return;
     if (shader.current != &p) {
         glUseProgram(p.program);
         const SceneView& v = shader.view;
-        glUniformMatrix4fv(p.modelview, 1, GL_FALSE, v.modelview);
-        glUniformMatrix4fv(p.projection, 1, GL_FALSE, v.projection);
         if (fog) {
             const float range = v.fogEnd - v.fogStart;
             glUniform2f(p.fogRange, v.fogStart, range > 0.0f ? 1.0f / range : 0.0f);
             glUniform3fv(p.fogColour, 1, v.fogColour);
         }
-        shader.current = &p;
     }
-    glUniform1f(p.lighting, lighting ? 1.0f : 0.0f);
+    SetView(p, shader.view.modelview, shader.view.projection, lighting);
+    shader.current = &p;
+    shader.currentLighting = lighting;
 }
 
 void BeginSceneShader(SceneShader& shader, const SceneView& view)
@@ -310,12 +351,21 @@ void BeginSceneShader(SceneShader& shader, const SceneView& view)
             glPrimitiveRestartIndex(kRestart);
         }
     }
+#ifndef __EMSCRIPTEN__ // WebGL 2 restarts at the largest index always, and refuses the switch
+    else {
+        glEnable(GL_PRIMITIVE_RESTART_FIXED_INDEX);
+    }
+#endif
 }
 
 void EndSceneShader(SceneShader& shader)
 {
     if (!shader.es && shader.restart)
         glDisable(GL_PRIMITIVE_RESTART);
+#ifndef __EMSCRIPTEN__
+    if (shader.es)
+        glDisable(GL_PRIMITIVE_RESTART_FIXED_INDEX);
+#endif
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glUseProgram(0);
@@ -421,6 +471,10 @@ void DrawSceneFans(SceneShader& shader, const SceneMesh& fans)
     const bool lines = shader.view.wireframe;
     SceneIndices& indices = lines ? shader.fanLines : shader.fans;
     PointAtMesh(shader, fans.buffer, 0);
+    if (!lines && shader.multiDraw) {
+        glMultiDrawArrays(GL_TRIANGLE_FAN, fans.first, fans.count, fans.primitives);
+        return;
+    }
     if (!Current(indices, fans.buffer, fans.revision))
         MakeFanIndices(shader, fans, lines);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.buffer);
@@ -428,13 +482,18 @@ void DrawSceneFans(SceneShader& shader, const SceneMesh& fans)
     glDrawElements(mode, indices.count, GL_UNSIGNED_INT, nullptr);
 }
 
-// Strips are drawn a call each (a call per row of the grid): no index list
-// of the size of the vertices is kept for them. Their outlines come from
-// one row's edges, the attributes moved to each row.
+// Strips are drawn a call each (a call per row of the grid) where there is
+// no multiple draw: no index list of the size of the vertices is kept for
+// them. Their outlines come from one row's edges, the attributes moved to
+// each row.
 void DrawSceneStrips(SceneShader& shader, const SceneMesh& strips)
 {
     if (!shader.view.wireframe) {
         PointAtMesh(shader, strips.buffer, 0);
+        if (shader.multiDraw) {
+            glMultiDrawArrays(GL_TRIANGLE_STRIP, strips.first, strips.count, strips.primitives);
+            return;
+        }
         for (int i = 0; i < strips.primitives; i++)
             glDrawArrays(GL_TRIANGLE_STRIP, strips.first[i], strips.count[i]);
         return;
@@ -459,16 +518,18 @@ void DrawSceneStrips(SceneShader& shader, const SceneMesh& strips)
 }
 
 // One index list for every chunk drawn: each chunk's strip moved to its
-// vertices, the strips joined by repeating an index at each end (every
-// strip has an even length, so every chunk keeps its winding); outlines as
-// lines. Made again only when the chunks drawn changed.
+// vertices; without multiple draws the strips are joined by repeating an
+// index at each end (every strip has an even length, so every chunk keeps
+// its winding); outlines as lines. Made again only when the chunks drawn
+// changed.
 void DrawSceneChunks(SceneShader& shader, const SceneChunks& chunks)
 {
     const bool lines = shader.view.wireframe;
     if (lines && shader.chunkLineStrip.empty())
         PushStripEdges(shader.chunkLineStrip, shader.chunkStrip.data(), shader.chunkStrip.size(), 0);
     SceneIndices& indices = lines ? shader.chunkLines : shader.chunks;
-    const bool same = indices.made && shader.chunkWireframe == lines &&
+    const int form = lines ? 2 : shader.multiDraw ? 1 : 0;
+    const bool same = indices.made && shader.chunkForm == form &&
                       shader.drawnChunks.size() == (size_t)chunks.chunks &&
                       std::equal(shader.drawnChunks.begin(), shader.drawnChunks.end(), chunks.firstVertex);
     PointAtMesh(shader, chunks.vertexBuffer, 0);
@@ -478,7 +539,7 @@ void DrawSceneChunks(SceneShader& shader, const SceneChunks& chunks)
         const std::vector<uint32_t>& strip = lines ? shader.chunkLineStrip : shader.chunkStrip;
         for (int i = 0; i < chunks.chunks; i++) {
             const uint32_t base = (uint32_t)chunks.firstVertex[i];
-            if (!lines && !list.empty()) {
+            if (!lines && !shader.multiDraw && !list.empty()) {
                 const uint32_t join[2] = {list.back(), strip[0] + base};
                 list.insert(list.end(), join, join + 2);
             }
@@ -487,13 +548,23 @@ void DrawSceneChunks(SceneShader& shader, const SceneChunks& chunks)
         }
         Upload(indices, list, GL_STREAM_DRAW);
         shader.drawnChunks.assign(chunks.firstVertex, chunks.firstVertex + chunks.chunks);
-        shader.chunkWireframe = lines;
+        shader.chunkForm = form;
         // The other list no longer matches the selection it was made for.
         (lines ? shader.chunks : shader.chunkLines).made = false;
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.buffer);
-    if (indices.count > 0)
+    if (!lines && shader.multiDraw) {
+        // A strip each, as the fixed path draws them.
+        const size_t n = (size_t)chunks.chunks, length = shader.chunkStrip.size();
+        shader.chunkCounts.assign(n, (GLsizei)length);
+        shader.chunkOffsets.resize(n);
+        for (size_t i = 0; i < n; i++)
+            shader.chunkOffsets[i] = (const void*)(i * length * sizeof(uint32_t));
+        glMultiDrawElements(GL_TRIANGLE_STRIP, shader.chunkCounts.data(), GL_UNSIGNED_INT,
+                            shader.chunkOffsets.data(), (GLsizei)n);
+    } else if (indices.count > 0) {
         glDrawElements(lines ? GL_LINES : GL_TRIANGLE_STRIP, indices.count, GL_UNSIGNED_INT, nullptr);
+    }
 }
 
 // Both ends of every line, made once per change of the terrain.
@@ -549,9 +620,7 @@ void DrawSceneSky(SceneShader& shader, const float at[3])
     TranslateMatrix(modelview, at[0], at[1], at[2]);
     const SceneProgram& p = shader.programs[0];
     glUseProgram(p.program);
-    glUniformMatrix4fv(p.modelview, 1, GL_FALSE, modelview);
-    glUniformMatrix4fv(p.projection, 1, GL_FALSE, shader.view.projection);
-    glUniform1f(p.lighting, 0.0f);
+    SetView(p, modelview, shader.view.projection, false);
     shader.current = nullptr; // its model-view is the dome's
     glBindBuffer(GL_ARRAY_BUFFER, shader.skyBuffer);
     PointAtPositions(sizeof(SkyPoint), offsetof(SkyPoint, xyz), nullptr);

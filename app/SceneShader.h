@@ -1,8 +1,8 @@
 // The scene drawn without the fixed-function pipeline: the terrain (quadtree
 // fans, strips or level-of-detail chunks), its wireframe, the normals overlay
 // and the sky through one GLSL program, a vertex array object and buffers,
-// using only what OpenGL 3.1+ (core or compatibility), OpenGL ES 3.0 and
-// WebGL 2 accept. The vertex buffers are the ones the fixed-function drawing
+// using only what OpenGL ES 3.0 and WebGL 2 accept (desktop contexts, core
+// or compatibility, also draw with glMultiDraw*). The vertex buffers are the ones the fixed-function drawing
 // replays (MeshVertex, prepared once per change of the terrain); only index
 // lists are derived from them here. The picture is the fixed pipeline's:
 // light 0 as the viewer sets it up, with colour material, per vertex; linear
@@ -72,7 +72,7 @@ struct SceneIndices {
 
 struct SceneProgram {
     unsigned int program = 0;
-    int modelview = -1, projection = -1, lighting = -1, fogRange = -1, fogColour = -1;
+    int modelviewProjection = -1, light = -1, ambient = -1, eyeZ = -1, fogRange = -1, fogColour = -1;
 };
 
 struct SceneShader {
@@ -87,14 +87,18 @@ struct SceneShader {
     std::vector<uint32_t> chunkStrip, chunkLineStrip; // one chunk's, from vertex 0
     std::vector<uint32_t> frameIndices;               // the chunks' lists, refilled
     std::vector<int> drawnChunks;                     // the chunks those lists were made for
-    bool chunkWireframe = false;                      // and whether as lines
+    int chunkForm = 0;                                // and how: 0 joined, 1 apart, 2 lines
     bool created = false;
     bool es = false;      // OpenGL ES or WebGL: no polygon mode, restart always on
     bool restart = false; // primitive restart: the fans in one call with few indices
+    bool multiDraw = false; // glMultiDraw*: desktop contexts; cleared, the ES way is taken
+    std::vector<int> chunkCounts;              // per chunk drawn: its strip's length
+    std::vector<const void*> chunkOffsets;     // and where it starts in the list
     int glVersion = 0;    // major * 10 + minor
     // The frame being drawn (BeginSceneShader).
     SceneView view;
     const SceneProgram* current = nullptr;
+    bool currentLighting = false;
 };
 
 // "#version 300 es" for ES, "#version 330 core" from desktop 3.3,

@@ -39,11 +39,15 @@ void DrawFrame(Application& app)
 }
 
 // The frame as drawn with `renderer`; level-of-detail scenes are drawn until
-// every chunk the view wants is built.
-std::vector<unsigned char> Picture(Application& app, SceneRenderer renderer)
+// every chunk the view wants is built. Without multiDraw the shader path
+// draws as in ES and WebGL 2 (restart indices, a call per strip, the chunks
+// joined).
+std::vector<unsigned char> Picture(Application& app, SceneRenderer renderer, bool multiDraw = true)
 {
     app.rendererChoice = renderer;
     for (int frame = 0; frame < 400; frame++) {
+        if (app.sceneShader.created)
+            app.sceneShader.multiDraw = multiDraw;
         DrawFrame(app);
         const bool settled = !(app.lodMode && *app.lodMode) || (!app.lod.waiting && app.lod.built == 0);
         if (frame >= 1 && settled)
@@ -136,10 +140,10 @@ TEST(SceneShader, EverySceneDrawsTheFixedPipelinesPicture)
             Execute(app, line);
         app.console.notify.Clear(); // the lines' echoes would fade between the two pictures
         const std::vector<unsigned char> fixed = Picture(app, SceneRenderer::Fixed);
-        const std::vector<unsigned char> shader = Picture(app, SceneRenderer::Shader);
         const unsigned char clear[3] = {0, 0, 0};
         EXPECT_GT(Drawn(fixed, clear), kWidth * kHeight / 50) << "the scene shows little";
-        EXPECT_EQ(Differences(fixed, shader), "");
+        EXPECT_EQ(Differences(fixed, Picture(app, SceneRenderer::Shader)), "");
+        EXPECT_EQ(Differences(fixed, Picture(app, SceneRenderer::Shader, false)), "") << "as in ES";
     }
     app.rendererChoice = SceneRenderer::Auto;
 }
