@@ -62,7 +62,9 @@ Application::Application(bool terrainLater)
     RegisterViewNames(*this);
     RegisterInputCommands(console);
     RegisterLookNames(*this);
+#ifndef __EMSCRIPTEN__
     remote.reset(new RemoteConsole(console));
+#endif
     RegisterDrapeNames(*this);
     RegisterRendererName(*this);
     if (!terrainLater)
@@ -155,7 +157,9 @@ void Application::RunFrame()
     SDL_Event event;
     while (SDL_PollEvent(&event))
         HandleEvent(event);
+#ifndef __EMSCRIPTEN__
     remote->Poll(); // remote commands run here, between frames
+#endif
     UpdateMovement();
     RenderFrame();
 }

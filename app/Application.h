@@ -24,7 +24,9 @@
 #include "app/SceneShader.h"
 #include "app/SkyDome.h"
 #include "console/DropConsole.h"
+#ifndef __EMSCRIPTEN__
 #include "console/RemoteConsole.h"
+#endif
 #include "terrain/ChunkLod.h"
 #include "terrain/ChunkTreeBuilder.h"
 #include "terrain/Palette.h"
@@ -182,9 +184,12 @@ public:
     std::string paletteFile;
     unsigned int paletteSerial; // counts every change of palette
     PreparedColors preparedColors;
+#ifndef __EMSCRIPTEN__
     // The console over the network (rcon.*): made last, so its names follow
-    // every other; served once a frame by RunFrame.
+    // every other; served once a frame by RunFrame. A browser's page listens
+    // on no port: the web build has none.
     std::unique_ptr<RemoteConsole> remote;
+#endif
     DrapeTexture drape; // terrain.drape's image
     // terrain.info's figures for the terrain at `revision` drawn by the
     // quadtree or not: its height range is a pass over every sample and its

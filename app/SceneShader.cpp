@@ -430,12 +430,23 @@ static void PushStripEdges(std::vector<uint32_t>& out, const uint32_t* strip, si
     }
 }
 
+// Fans as fans (primitive restart between them) where the GL draws them;
+// a browser's WebGL (ANGLE) has no fans underneath and rewrites the whole
+// index list into triangles on the CPU at every draw (at 513 the start-up
+// frame took 240 ms under SwiftShader, 77 ms for the 525,000 triangles of
+// the strips): there the list is triangles, made once.
+#ifdef __EMSCRIPTEN__
+static const bool kFansDrawnAsFans = false;
+#else
+static const bool kFansDrawnAsFans = true;
+#endif
+
 static void MakeFanIndices(SceneShader& shader, const SceneMesh& fans, bool lines)
 {
     std::vector<uint32_t> list; // once per change of the terrain: gone after the upload
     for (int i = 0; i < fans.primitives; i++) {
         const uint32_t first = (uint32_t)fans.first[i], count = (uint32_t)fans.count[i];
-        if (!lines && shader.restart) {
+        if (!lines && shader.restart && kFansDrawnAsFans) {
             if (!list.empty())
                 list.push_back(kRestart);
             for (uint32_t j = 0; j < count; j++)
@@ -467,7 +478,7 @@ void DrawSceneFans(SceneShader& shader, const SceneMesh& fans)
     if (!Current(indices, fans.buffer, fans.revision))
         MakeFanIndices(shader, fans, lines);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.buffer);
-    const GLenum mode = lines ? GL_LINES : shader.restart ? GL_TRIANGLE_FAN : GL_TRIANGLES;
+    const GLenum mode = lines ? GL_LINES : shader.restart && kFansDrawnAsFans ? GL_TRIANGLE_FAN : GL_TRIANGLES;
     glDrawElements(mode, indices.count, GL_UNSIGNED_INT, nullptr);
 }
 

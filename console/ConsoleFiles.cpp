@@ -10,10 +10,12 @@
 // characters; reading stops at a longer one, and a last line without a line
 // break is not used. Saves build the whole file in memory and replace the old
 // file only once the new one is completely written.
+#include "console/BindFile.h"
 #include "console/Builtins.h"
 #include "console/CommandQueue.h"
 #include "console/DropConsole.h"
 #include "console/ScopedValue.h"
+#include "cvars/CVarFile.h"
 #include "cvars/SafeFile.h"
 
 #include <algorithm>
@@ -283,6 +285,24 @@ bool DropConsole::SettingsSave(const std::string& fileName)
     std::vector<std::string> args = {name};
     args.insert(args.end(), SettingsNames().begin(), SettingsNames().end());
     return ConsoleSave(&args);
+}
+
+// What the destructor saves. The settings without the "Saving cvars" line
+// the save command prints: a program that saves after every typed line (a
+// browser tab) would print it after each.
+void DropConsole::SaveFiles()
+{
+    if (!bInitialised)
+        return;
+    HistorySave("");
+    if (!bFileBusy) {
+        const std::string name = ChooseFileName(*this, "", sSettingsFileName, ".console_settings",
+            "Warning: No default name. Resetting settings filename to: \"%s\".");
+        if (!ConsoleVars::SaveCVars(name, SettingsNames()))
+            PrintError("Error: could not save the settings to \"%s\".", name.c_str());
+    }
+    AliasesSave(AliasesFileName(*this));
+    SaveBindings(*this);
 }
 
 bool DropConsole::SettingsLoad(const std::string& fileName)
