@@ -224,14 +224,15 @@ public:
     // equation and function; the scissor switch and box; the colour mask; the
     // depth, stencil, cull, alpha-to-coverage and rasterizer-discard switches
     // (on desktop GL also polygon mode, primitive restart, sRGB writes, logic
-    // op, alpha test and the user clip distances). That renderer reads them at its first drawing in a
+    // op and alpha test). That renderer reads them at its first drawing in a
     // context and again at the drawing after this call, and otherwise puts
     // back what it read: a program that sets these while drawing its scene
     // and leaves them the same at the end of every frame need not call it.
-    // The viewport is read every frame; the framebuffer bindings and the clear
-    // colour whenever the console changes them. Calling this every frame
-    // gives a read every frame (cheap on a desktop driver). The fixed-function
-    // renderer reads what it changes at every drawing and ignores this.
+    // The viewport and (desktop GL) the user clip distances are read every
+    // frame; the framebuffer bindings and the clear colour whenever the
+    // console changes them. Calling this every frame gives a read every frame
+    // (cheap on a desktop driver). The fixed-function renderer reads what it
+    // changes at every drawing and ignores this.
     void GLStateChanged();
     // Deletes the console's GL objects; call with the context still current,
     // before destroying it. The next drawing makes them again.

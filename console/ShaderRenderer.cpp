@@ -394,10 +394,6 @@ static void ReadCallerState(const ShaderRenderer& renderer, ShaderSavedState& sa
         if (renderer.compatibility)
             saved.alphaTest = Enabled(GL_ALPHA_TEST);
     }
-    saved.clipDistances = 0;
-    for (int i = 0; i < renderer.clipDistances; i++)
-        if (glIsEnabled(GL_CLIP_DISTANCE0 + i))
-            saved.clipDistances |= 1u << i;
 }
 
 void ForgetCallerState(ShaderRenderer& renderer)
@@ -416,9 +412,15 @@ void BeginShaderDrawing(ShaderRenderer& renderer, const int viewport[4], ShaderS
 
     // The program's clip distances would cut the console's quads (its
     // shader writes none), as clip planes would the fixed-function drawing.
+    // Read at every drawing, as a program turns them on and off within its
+    // scene: only desktop GL has them (none in ES or WebGL), where a read is
+    // no round trip.
+    saved.clipDistances = 0;
     for (int i = 0; i < renderer.clipDistances; i++)
-        if (saved.clipDistances & (1u << i))
+        if (glIsEnabled(GL_CLIP_DISTANCE0 + i)) {
+            saved.clipDistances |= 1u << i;
             glDisable(GL_CLIP_DISTANCE0 + i);
+        }
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(renderer.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, renderer.vertexBuffer);

@@ -29,7 +29,8 @@ static const int kQuadFills = 3;
 
 // Everything the shader drawing changes, as the caller had it. The viewport,
 // the framebuffer bindings and the clear colour are not here: only the row
-// cache's redraw changes them, and it puts them back itself.
+// cache's redraw changes them, and it puts them back itself. The clip
+// distances are read at every drawing, the rest only when not known.
 struct ShaderSavedState {
     int program, vertexArray, arrayBuffer, activeTexture, texture2D, sampler, unpackBuffer;
     int blendEquation[2], blendFunc[4];
