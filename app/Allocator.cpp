@@ -27,5 +27,7 @@ void KeepFrameMemory()
 
 void GiveBackFreedMemory()
 {
+#ifndef __EMSCRIPTEN__
     malloc_trim(0);
+#endif // a WebAssembly memory never shrinks: nothing to give back there
 }

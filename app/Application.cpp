@@ -45,7 +45,9 @@ Application::Application(bool terrainLater)
       keyForward(false), keyLeft(false), keyBack(false), keyRight(false),
       terrainSeed(nullptr), terrainSize(nullptr), verticalScale(nullptr), importedScale(1.0f),
       lodMode(nullptr), pixelError(nullptr), hudFps(nullptr),
-      colorMode(nullptr), sky(nullptr), fog(nullptr), hudPosition(nullptr), paletteSerial(0)
+      colorMode(nullptr), sky(nullptr), fog(nullptr), hudPosition(nullptr), paletteSerial(0),
+      renderer(nullptr), rendererChoice(SceneRenderer::Auto), sceneShaderRefused(false),
+      shaderSceneDrawn(false)
 {
     if (!CurrentApplication)
         CurrentApplication = this;
@@ -60,8 +62,11 @@ Application::Application(bool terrainLater)
     RegisterViewNames(*this);
     RegisterInputCommands(console);
     RegisterLookNames(*this);
+#ifndef __EMSCRIPTEN__
     remote.reset(new RemoteConsole(console));
+#endif
     RegisterDrapeNames(*this);
+    RegisterRendererName(*this);
     if (!terrainLater)
         MakeFirstTerrain();
 }
@@ -120,6 +125,7 @@ bool Application::InitGraphics()
     glLoadIdentity();
     gluPerspective(60.0, 1.3333333333333333, 1.0, 2000.0);
     glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity(); // the light's position below is taken through it (a window made again keeps its context)
     glEnable(GL_DEPTH_TEST);
 
     const GLfloat ambient[] = {0.2f, 0.2f, 0.2f, 1.0f};
@@ -151,7 +157,9 @@ void Application::RunFrame()
     SDL_Event event;
     while (SDL_PollEvent(&event))
         HandleEvent(event);
+#ifndef __EMSCRIPTEN__
     remote->Poll(); // remote commands run here, between frames
+#endif
     UpdateMovement();
     RenderFrame();
 }

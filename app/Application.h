@@ -6,6 +6,9 @@
 //   Input.cpp        HandleEvent, UpdateMovement, movement commands, default bindings
 //   Render.cpp       RenderFrame
 //   LodRender.cpp    DrawLodTerrain: the chunks of terrain.lod 1, built and drawn
+//   SceneFrame.cpp   renderer: the scene drawn with the fixed-function pipeline
+//                    or with shaders (SceneShader.h), chosen per frame;
+//                    the scene's GL objects released or forgotten with the context
 //   Hud.cpp          hud.fps and hud.position: the frame clock, the texts and where they are drawn
 //   Look.cpp         terrain.colors, terrain.palette, sky, fog: colours kept
 //                    current (RefreshColors), the sky drawn, the fog set
@@ -18,8 +21,12 @@
 #pragma once
 
 #include "app/Camera.h"
+#include "app/SceneShader.h"
+#include "app/SkyDome.h"
 #include "console/DropConsole.h"
+#ifndef __EMSCRIPTEN__
 #include "console/RemoteConsole.h"
+#endif
 #include "terrain/ChunkLod.h"
 #include "terrain/ChunkTreeBuilder.h"
 #include "terrain/Palette.h"
@@ -115,9 +122,14 @@ struct PreparedColors {
 struct GLFeatures {
     bool baseVertex = false;   // glMultiDrawElementsBaseVertex (3.2 or ARB_draw_elements_base_vertex)
     bool framebuffers = false; // glBindFramebuffer and its bindings (3.0 or ARB_framebuffer_object)
+    bool fixedFunction = true; // lighting, fog, client arrays, display lists: not in core or ES contexts
 };
 // From the current context's version and extensions.
 GLFeatures QueryGLFeatures();
+
+// What the scene is drawn with ("renderer"): the fixed-function pipeline
+// where the context has it, shaders where not (Auto), or either forced.
+enum class SceneRenderer { Auto, Fixed, Shader };
 
 // Frame times for hud.fps: frames and time are summed until half a second has
 // passed, then that average is shown until the next half second.
@@ -172,9 +184,12 @@ public:
     std::string paletteFile;
     unsigned int paletteSerial; // counts every change of palette
     PreparedColors preparedColors;
+#ifndef __EMSCRIPTEN__
     // The console over the network (rcon.*): made last, so its names follow
-    // every other; served once a frame by RunFrame.
+    // every other; served once a frame by RunFrame. A browser's page listens
+    // on no port: the web build has none.
     std::unique_ptr<RemoteConsole> remote;
+#endif
     DrapeTexture drape; // terrain.drape's image
     // terrain.info's figures for the terrain at `revision` drawn by the
     // quadtree or not: its height range is a pass over every sample and its
@@ -187,6 +202,11 @@ public:
         float low = 0.0f, high = 0.0f;
         int polys = 0;
     } info;
+    std::string* renderer;        // "renderer", registered after every name above
+    SceneRenderer rendererChoice; // what it says, set as it changes
+    SceneShader sceneShader;      // the shader path's objects in the current context
+    bool sceneShaderRefused;      // they could not be made in this context
+    bool shaderSceneDrawn;        // the last frame's scene was drawn with shaders
 
     // The start-up sequence: variables, commands, first terrain, activation,
     // camera placement. Runs during static initialisation for the global.
@@ -202,6 +222,28 @@ public:
     void HandleEvent(const SDL_Event& event);
     void UpdateMovement();
     void RenderFrame();
+    // The frame's scene (terrain, overlay, sky) after the clear, with the
+    // fixed-function pipeline or with shaders.
+    void DrawFixedScene();
+    void DrawShaderScene();
+    // Whether this frame's scene is drawn with shaders: renderer and the
+    // context, the shader objects made on first use (SceneFrame.cpp).
+    bool ShaderSceneThisFrame();
+    // The terrain's prepared geometry to draw, made first when stale, as
+    // DrawTerrain replays it: the quadtree fans, or the strips (falling
+    // back to the fans when there is no memory for them). Counts as drawn.
+    PreparedGeometry& PrepareTerrainMesh();
+    void RefreshQuadMesh(); // the quadtree fans prepared when stale
+    // The chunks terrain.lod 1 draws from this view, built first when missing;
+    // false while the tree is still being built (the quadtree stands in).
+    bool SelectLodChunks(const float modelview[16], const float projection[16], int viewportWidth);
+    // The scene's and the console's GL objects: deleted with the context
+    // current before it is destroyed (ReleaseGL), or forgotten once it is
+    // gone (ContextLost). The next frame makes them again.
+    void ReleaseGL();
+    void ContextLost();
+    // The terrain's buffers, lists and chunks: deleted, or forgotten unseen.
+    void ReleaseTerrainGL(bool contextGone);
     // The terrain and the normals overlay, replayed from their prepared lists
     // (recorded first when the terrain changed), or drawn call by call.
     void DrawTerrain();
@@ -309,6 +351,8 @@ bool GroundHeight(const Terrain& terrain, float x, float z, float& height);
 // terrain.colors, terrain.palette, sky, fog, camera.where, hud.position,
 // camera.fit, in that order, after every other name (Look.cpp).
 void RegisterLookNames(Application& app);
+// "renderer", after every other name, kept in the settings file (SceneFrame.cpp).
+void RegisterRendererName(Application& app);
 bool TerrainPaletteCommand(std::vector<std::string>* args);
 bool CameraWhereCommand(std::vector<std::string>* args);
 bool CameraFitCommand(std::vector<std::string>* args);
@@ -318,9 +362,6 @@ bool TerrainDrapeCommand(std::vector<std::string>* args);
 // terrain.export FILE.obj under terrain.colors 3: FILE.obj with texture
 // coordinates, FILE.mtl and FILE.png (the draped texture) beside it.
 bool ExportDrapedObj(Application& app, const std::string& name);
-// The sky's colour at the horizon (and of the fog under it) and overhead.
-const float kSkyHorizon[3] = {0.80f, 0.86f, 0.92f};
-const float kSkyZenith[3] = {0.25f, 0.45f, 0.78f};
 
 // hud.fps (Hud.cpp). Adds a frame ending at `now` (seconds).
 void TickFrameClock(FrameClock& clock, double now);

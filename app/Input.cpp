@@ -134,11 +134,15 @@ void Application::UpdateMovement()
     if (keyLeft)
         camera.Strafe(false);
 
-    // Every frame: this also undoes the normals overlay's disabling.
-    if (lighting)
-        glEnable(GL_LIGHTING);
-    else
-        glDisable(GL_LIGHTING);
+    // Every frame: this also undoes the normals overlay's disabling. (The
+    // shader path reads the variable itself; a context without the fixed
+    // pipeline refuses the switch.)
+    if (gl.fixedFunction) {
+        if (lighting)
+            glEnable(GL_LIGHTING);
+        else
+            glDisable(GL_LIGHTING);
+    }
 
     // Only when it moved: each warp is a round trip to the X server and
     // brings back a motion event, every frame, for a pointer at rest.

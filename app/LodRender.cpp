@@ -13,6 +13,8 @@
 // vertex pointers moved to each one's slot: the same pixels, more calls.
 // Where an irregular survey's outline passes, each chunk is drawn with a
 // strip of its own that leaves out the cells outside the survey.
+// SelectLodChunks does the same choosing and building for the shader path
+// (SceneFrame.cpp), which draws the chunks itself.
 #define GL_GLEXT_PROTOTYPES
 #include "app/Application.h"
 
@@ -232,4 +234,26 @@ void Application::DrawLodTerrain()
     const int chunks = (int)lod.selection.draw.size();
     lod.triangles = chunks * ChunkTriangles();
     lod.vertices = chunks * kChunkVertices;
+}
+
+bool Application::SelectLodChunks(const float modelview[16], const float projection[16], int viewportWidth)
+{
+    lod.waiting = !LodReady(lod, terrain);
+    if (lod.waiting) {
+        RefreshQuadMesh();
+        lod.selection.draw.clear();
+        lod.selection.wanted.assign(1, 0);
+        lod.built = 0;
+        lod.triangles = quadMesh.triangles;
+        lod.vertices = quadMesh.vertices;
+        return false;
+    }
+    const LodView view = MakeLodView(modelview, projection, viewportWidth, *pixelError);
+    SelectChunks(lod.tree, view, lod.cache.built.data(), lod.selection);
+    lod.cache.Touch(lod.selection.draw);
+    BuildWanted(lod, terrain);
+    const int chunks = (int)lod.selection.draw.size();
+    lod.triangles = chunks * ChunkTriangles();
+    lod.vertices = chunks * kChunkVertices;
+    return true;
 }

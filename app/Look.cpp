@@ -98,42 +98,6 @@ void Application::RefreshColors()
     p.heightsRevision = terrain.heightsRevision;
 }
 
-// Rings of the dome from just under the horizon to the top: elevation in
-// degrees. Below the horizon the clear colour (the horizon's) shows.
-static const float kSkyRings[] = {-10.0f, 0.0f, 6.0f, 15.0f, 30.0f, 50.0f, 90.0f};
-static const int kSkyRingCount = sizeof(kSkyRings) / sizeof(kSkyRings[0]);
-static const int kSkySegments = 24;
-
-struct SkyPoint {
-    float rgb[3], xyz[3];
-};
-
-// The dome's strips, ring by ring, worked out once: far inside the far plane
-// (2000) in every direction from the camera; most of the colour's change
-// near the horizon, as in a real sky.
-static const SkyPoint (&SkyDome())[kSkyRingCount - 1][2 * (kSkySegments + 1)]
-{
-    static SkyPoint dome[kSkyRingCount - 1][2 * (kSkySegments + 1)];
-    static bool made = false;
-    if (made)
-        return dome;
-    const float radius = 1000.0f, k = 3.14159265f / 180.0f;
-    for (int i = 0; i + 1 < kSkyRingCount; i++)
-        for (int s = 0; s <= kSkySegments; s++)
-            for (int lower = 0; lower < 2; lower++) {
-                const float elevation = kSkyRings[i + 1 - lower], heading = s * (360.0f / kSkySegments) * k;
-                const float t = elevation <= 0.0f ? 0.0f : std::pow(std::sin(elevation * k), 0.5f);
-                SkyPoint& p = dome[i][2 * s + lower];
-                for (int c = 0; c < 3; c++)
-                    p.rgb[c] = kSkyHorizon[c] + (kSkyZenith[c] - kSkyHorizon[c]) * t;
-                p.xyz[0] = radius * std::cos(elevation * k) * std::cos(heading);
-                p.xyz[1] = radius * std::sin(elevation * k);
-                p.xyz[2] = radius * std::cos(elevation * k) * std::sin(heading);
-            }
-    made = true;
-    return dome;
-}
-
 // Drawn after the terrain at the far end of the depth range, so only the
 // pixels the terrain left are filled (under a software renderer a filled
 // pixel costs as much as any).

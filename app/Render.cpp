@@ -267,15 +267,53 @@ void Application::DrawNormalsOverlay()
     glCallList(normalsMesh.list);
 }
 
-void Application::RenderFrame()
+PreparedGeometry& Application::PrepareTerrainMesh()
 {
-    RefreshColors();
-    const bool skyOn = sky && *sky;
-    if (skyOn)
-        glClearColor(kSkyHorizon[0], kSkyHorizon[1], kSkyHorizon[2], 1.0f);
-    else
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!drawQuad && IsStale(stripMesh, terrain) && !PrepareStrips(stripMesh, terrain)) {
+        console.PrintError("Error: not enough memory to draw the %d x %d terrain as strips; "
+                           "terrain.drawQuad stays 1.", terrain.size, terrain.size);
+        drawQuad = true;
+    }
+    if (!drawQuad) {
+        polyCount = stripMesh.triangles;
+        return stripMesh;
+    }
+    if (stripMesh.buffer != 0)
+        Release(stripMesh);
+    RefreshQuadMesh();
+    terrain.CountQuadFrame(quadMesh.vertices, quadMesh.triangles);
+    return quadMesh;
+}
+
+void Application::RefreshQuadMesh()
+{
+    if (IsStale(quadMesh, terrain))
+        PrepareQuadMesh(quadMesh, terrain);
+}
+
+void Application::ReleaseTerrainGL(bool contextGone)
+{
+    for (PreparedGeometry* geometry : {&quadMesh, &stripMesh, &normalsMesh}) {
+        if (contextGone) {
+            *geometry = PreparedGeometry{}; // prepared again by the next frame that draws it
+            continue;
+        }
+        if (geometry->list != 0)
+            glDeleteLists(geometry->list, 1);
+        geometry->list = 0;
+        Release(*geometry);
+    }
+    if (!contextGone) {
+        glDeleteBuffers(1, &lod.vertexBuffer);
+        glDeleteBuffers(1, &lod.indexBuffer);
+    }
+    lod.vertexBuffer = lod.indexBuffer = 0;
+    lod.bufferSlots = 0;
+    lod.prepared = false; // its tree is built again, its chunks uploaded again
+}
+
+void Application::DrawFixedScene()
+{
     glLoadIdentity();
     glPolygonMode(GL_FRONT_AND_BACK, wireframe ? GL_LINE : GL_FILL);
 
@@ -286,7 +324,6 @@ void Application::RenderFrame()
               up.x, 1.0, up.z);
     glTranslatef(-kTerrainDrawOffset, 0.0f, -kTerrainDrawOffset);
 
-    polyCount = 0;
     BeginFog();
     const bool draped = BeginDrape();
     if (lodMode && *lodMode) {
@@ -301,8 +338,25 @@ void Application::RenderFrame()
     if (drawNormals)
         DrawNormalsOverlay();
     EndFog();
-    if (skyOn)
+    if (sky && *sky)
         DrawSky(); // after the terrain: only the pixels it left are filled
+}
+
+void Application::RenderFrame()
+{
+    RefreshColors();
+    const bool skyOn = sky && *sky;
+    if (skyOn)
+        glClearColor(kSkyHorizon[0], kSkyHorizon[1], kSkyHorizon[2], 1.0f);
+    else
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    polyCount = 0;
+    shaderSceneDrawn = ShaderSceneThisFrame();
+    if (shaderSceneDrawn)
+        DrawShaderScene();
+    else
+        DrawFixedScene();
 
     const GLenum err = glGetError();
     if (err != GL_NO_ERROR) {

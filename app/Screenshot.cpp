@@ -23,6 +23,18 @@ static std::string FreeScreenshotName()
     }
 }
 
+#ifdef __EMSCRIPTEN__
+// WebGL: the canvas's drawing buffer is what the default framebuffer reads,
+// and RGBA bytes are the one format every WebGL context reads.
+static void ReadDrawnFrame(unsigned char* rgb, bool)
+{
+    static unsigned char rgba[kWindowWidth * kWindowHeight * 4];
+    glReadPixels(0, 0, kWindowWidth, kWindowHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    for (int i = 0; i < kWindowWidth * kWindowHeight; i++)
+        for (int c = 0; c < 3; c++)
+            rgb[3 * i + c] = rgba[4 * i + c];
+}
+#else
 // The picture in the buffer this frame is drawn into, bottom row first. With
 // framebuffer objects that is SDL's own, copied to the window's back buffer
 // only at the swap; the window's buffers (GL_FRONT, GL_BACK) cannot even be
@@ -51,6 +63,7 @@ static void ReadDrawnFrame(unsigned char* rgb, bool framebuffers)
     glReadBuffer((GLenum)readBuffer);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)readFramebuffer);
 }
+#endif
 
 void Application::SaveScreenshots()
 {

@@ -91,12 +91,16 @@ static void BM_FrameConsoleClosed(benchmark::State& state)
     }
 }
 
-static void DrawOpen(benchmark::State& state, DropConsole& console)
+// readState: the GL state read at every frame (GLStateChanged before each),
+// as the shader renderer did before it kept what it read.
+static void DrawOpen(benchmark::State& state, DropConsole& console, bool readState = false)
 {
     console.bIsOpen = true;
     console.bIsAnimating = false;
     for (auto _ : state) {
         ClearScene();
+        if (readState)
+            console.GLStateChanged();
         console.RenderConsole();
         glFinish();
     }
@@ -212,6 +216,14 @@ static void BM_FrameConsoleOpenShader(benchmark::State& state)
     console.SetRenderer(ConsoleRenderer::Auto);
 }
 
+static void BM_FrameConsoleOpenShaderReadingState(benchmark::State& state)
+{
+    DropConsole& console = BenchConsole();
+    console.SetRenderer(ConsoleRenderer::Shader);
+    DrawOpen(state, console, true);
+    console.SetRenderer(ConsoleRenderer::Auto);
+}
+
 static double Seconds(clockid_t clock)
 {
     timespec t;
@@ -254,5 +266,6 @@ BENCHMARK(BM_FrameConsoleClosed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameConsoleOpenEmpty)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameConsoleOpen)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameConsoleOpenShader)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameConsoleOpenShaderReadingState)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShaderOverFixed)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK_MAIN();

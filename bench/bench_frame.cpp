@@ -416,6 +416,34 @@ static void BM_LodFrame(benchmark::State& state)
     *app->lodMode = 0;
 }
 
+// The same frames with either renderer, at 513 from the start view. arg 0:
+// 0 quadtree, 1 strips, 2 terrain.lod 1, 3 quadtree with fog 300; arg 1:
+// 0 renderer fixed, 1 shader. Counter processMs as BM_LookFrame's.
+static void BM_RendererFrame(benchmark::State& state)
+{
+    Application& app = BenchApp();
+    const int scene = (int)state.range(0);
+    app.rendererChoice = state.range(1) ? SceneRenderer::Shader : SceneRenderer::Fixed;
+    app.drawQuad = scene != 1;
+    *app.fog = scene == 3 ? 300.0f : 0.0f;
+    *app.lodMode = scene == 2 ? 1 : 0;
+    *app.pixelError = 1.0f;
+    if (scene == 2)
+        SettleLod(app);
+    else
+        app.RenderFrame(); // prepares the mesh
+    timespec start, end;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+    RunFrames(state, app);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+    const double ms = (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) * 1e-6;
+    state.counters["processMs"] = ms / (double)state.iterations();
+    app.rendererChoice = SceneRenderer::Auto;
+    app.drawQuad = true;
+    *app.fog = 0.0f;
+    *app.lodMode = 0;
+}
+
 static void BM_LodViews(benchmark::State& state)
 {
     Application* app = LodApp(state);
@@ -478,6 +506,7 @@ static void BM_LodRecolour(benchmark::State& state)
 }
 
 BENCHMARK(BM_QuadtreeFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RendererFrame)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuadtreeFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StripFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StripFloor)->Unit(benchmark::kMillisecond);

@@ -8,17 +8,21 @@
 #   glut_input     GLUT, optional in the same way
 #   sdl2_input     SDL2 (pkg-config sdl2), optional in the same way
 #   glfw_input     GLFW 3 (pkg-config glfw3), optional in the same way
-set(OpenGL_GL_PREFERENCE LEGACY) # this build's choice; a program using the package makes its own
-find_package(OpenGL REQUIRED)
-find_package(X11 QUIET)
-find_package(GLUT QUIET)
+if(NOT EMSCRIPTEN) # the browser's GL and SDL: cmake/Web.cmake
+  set(OpenGL_GL_PREFERENCE LEGACY) # this build's choice; a program using the package makes its own
+  find_package(OpenGL REQUIRED)
+  find_package(X11 QUIET)
+  find_package(GLUT QUIET)
+endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/DropConsoleTinyXML.cmake)
 if(NOT TARGET DropConsole::TinyXML)
   message(FATAL_ERROR "The console libraries need TinyXML (tinyxml.h and libtinyxml)")
 endif()
 
-find_package(PkgConfig QUIET)
+if(NOT EMSCRIPTEN)
+  find_package(PkgConfig QUIET)
+endif()
 if(PkgConfig_FOUND AND NOT TARGET PkgConfig::DROPCONSOLE_SDL)
   pkg_check_modules(DROPCONSOLE_SDL QUIET IMPORTED_TARGET sdl)
 endif()

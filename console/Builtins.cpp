@@ -149,13 +149,14 @@ bool DropConsole::Help(std::vector<std::string>* args)
 
     for (const std::string& name : names) {
         PrintHelp("help for %s", name.c_str());
-        std::string help;
-        try {
-            help = ConsoleVars::CVarHelp(name);
-        } catch (ConsoleVars::CVarException) {
+        // Looked up without the registry's exception: typing reaches this,
+        // and a build without exceptions (a browser's) must not end here.
+        const ConsoleVars::TrieNode* leaf = ConsoleVars::GetTrie().Find(name);
+        if (!leaf || !leaf->data) {
             PrintHelp("Unknown variable %s.", name.c_str());
             return false;
         }
+        const std::string& help = ConsoleVars::RecordOf(leaf)->help;
         if (help.empty())
             PrintHelp("No help available.");
         else

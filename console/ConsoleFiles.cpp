@@ -3,18 +3,22 @@
 //   ScriptLoad, ScriptRun, ScriptSave   script files and the recorded script
 //   ScriptRecordStart/Stop/Pause, ScriptShow
 //   SettingsSave, SettingsLoad          console and script variables as XML
+//   KeepInSettings                      a program's variable saved with them
 //   _LoadExecuteHistory                 the line reader shared by history and scripts
 //   RemoveOwnScriptEntries, CanReadFile, BesideHistory
 // History and script files hold one command per line. A line is at most 1023
 // characters; reading stops at a longer one, and a last line without a line
 // break is not used. Saves build the whole file in memory and replace the old
 // file only once the new one is completely written.
+#include "console/BindFile.h"
 #include "console/Builtins.h"
 #include "console/CommandQueue.h"
 #include "console/DropConsole.h"
 #include "console/ScopedValue.h"
+#include "cvars/CVarFile.h"
 #include "cvars/SafeFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sys/stat.h>
@@ -250,6 +254,22 @@ void DropConsole::ScriptShow()
             AddLine(scriptLines[i].text, Command, true);
 }
 
+// The names saved in the settings file: the console's own, then what the
+// program asked to keep.
+static std::vector<std::string>& SettingsNames()
+{
+    // The remote console's settings too (its password never: it is a secret).
+    static std::vector<std::string> names = {"console", "script", "rcon"};
+    return names;
+}
+
+void DropConsole::KeepInSettings(const std::string& name)
+{
+    std::vector<std::string>& names = SettingsNames();
+    if (std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(name);
+}
+
 bool DropConsole::SettingsSave(const std::string& fileName)
 {
     if (bFileBusy)
@@ -262,9 +282,27 @@ bool DropConsole::SettingsSave(const std::string& fileName)
         PrintError("Error: could not open \"%s\" for saving.", name.c_str());
         return false;
     }
-    // The remote console's settings too (its password never: it is a secret).
-    std::vector<std::string> args = {name, "console", "script", "rcon"};
+    std::vector<std::string> args = {name};
+    args.insert(args.end(), SettingsNames().begin(), SettingsNames().end());
     return ConsoleSave(&args);
+}
+
+// What the destructor saves. The settings without the "Saving cvars" line
+// the save command prints: a program that saves after every typed line (a
+// browser tab) would print it after each.
+void DropConsole::SaveFiles()
+{
+    if (!bInitialised)
+        return;
+    HistorySave("");
+    if (!bFileBusy) {
+        const std::string name = ChooseFileName(*this, "", sSettingsFileName, ".console_settings",
+            "Warning: No default name. Resetting settings filename to: \"%s\".");
+        if (!ConsoleVars::SaveCVars(name, SettingsNames()))
+            PrintError("Error: could not save the settings to \"%s\".", name.c_str());
+    }
+    AliasesSave(AliasesFileName(*this));
+    SaveBindings(*this);
 }
 
 bool DropConsole::SettingsLoad(const std::string& fileName)

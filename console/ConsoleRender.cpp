@@ -6,6 +6,7 @@
 //   RenderConsole   background, input row with blinking cursor, log rows
 //   DrawScreenText  a text anywhere in the viewport
 //   SetRenderer     the fixed-function pipeline, shaders, or chosen per context
+//   GLStateChanged  the caller's state is read again at the next drawing
 //   ReleaseGL, ContextLost   the console's GL objects, as the context goes
 //
 // All text is quads from one glyph texture (console/GLFont.h), batched into
@@ -14,7 +15,8 @@
 // they show changes, and that texture put over the band each frame (one quad
 // costs a fraction of some 4,500 glyph quads); the input row is drawn every
 // frame. Every piece of GL state the drawing uses is set here and put back
-// after (SaveAndSetState, RestoreState). The frame path allocates nothing:
+// after (SaveAndSetState, RestoreState; the shader renderer from the state
+// it read once, see DropConsole::GLStateChanged). The frame path allocates nothing:
 // text is taken straight from the line buffers, never as a format.
 //
 // Where the context has no fixed-function pipeline (core profile, ES 3,
@@ -73,6 +75,7 @@ float DropConsole::ConsoleHeight()
     return height;
 }
 
+#if DROPCONSOLE_FIXED_FUNCTION
 // What RestoreState puts back that the attribute stacks do not hold, or do
 // not hold reliably on every driver.
 struct SavedGLState {
@@ -200,6 +203,9 @@ static void RestoreState(const GLFont& font, const SavedGLState& saved)
     if (version >= 30)
         glBindVertexArray((GLuint)saved.vertexArray);
 }
+#else
+struct SavedGLState {};
+#endif
 
 // The scissor box (x, y, w, h) in viewport pixels, cut to the viewport.
 static void ViewportScissor(const int viewport[4], int x, int y, int w, int h)
@@ -224,8 +230,18 @@ static GLFont& ReadyFont(DropConsole& con)
     if (font.bCreated)
         return font;
     const ConsoleRenderer asked = (ConsoleRenderer)font.rendererAsked;
+#if DROPCONSOLE_FIXED_FUNCTION
     const bool fixedFunction = ContextHasFixedFunction();
     const bool shader = asked == ConsoleRenderer::Shader || (asked == ConsoleRenderer::Auto && !fixedFunction);
+#else
+    // Built without the fixed-function renderer (the target's GL has no such
+    // pipeline): a request for it draws with the shaders, said once.
+    const bool fixedFunction = false, shader = true;
+    if (asked == ConsoleRenderer::FixedFunction && !font.bFallbackSaid) {
+        fputs("console: this build has no fixed-function renderer; drawing with shaders\n", stderr);
+        font.bFallbackSaid = true;
+    }
+#endif
     if (shader && CreateShaderObjects(font.shader, font))
         return font;
     if (fixedFunction) {
@@ -250,16 +266,20 @@ static void BeginDrawing(GLFont& font, const int viewport[4], SavedState& saved)
 {
     if (font.bShader)
         BeginShaderDrawing(font.shader, viewport, saved.shader);
+#if DROPCONSOLE_FIXED_FUNCTION
     else
         SaveAndSetState(font, viewport, saved.fixed);
+#endif
 }
 
 static void EndDrawing(const GLFont& font, const SavedState& saved)
 {
     if (font.bShader)
         EndShaderDrawing(font.shader, saved.shader);
+#if DROPCONSOLE_FIXED_FUNCTION
     else
         RestoreState(font, saved.fixed);
+#endif
 }
 
 // The band's colour over the whole viewport; the scissor box keeps it to the band.
@@ -271,6 +291,7 @@ static void DrawBand(GLFont& font, int W, int Hv, const ConsoleVars::GLColor& c)
         DrawShaderQuads(font.shader, quad, 1, QuadFill::Colour, 0);
         return;
     }
+#if DROPCONSOLE_FIXED_FUNCTION
     glBegin(GL_QUADS);
     glColor4f(c.r, c.g, c.b, c.a);
     glVertex2f(0, 0);
@@ -278,6 +299,7 @@ static void DrawBand(GLFont& font, int W, int Hv, const ConsoleVars::GLColor& c)
     glVertex2f((float)(W - 1), (float)(Hv - 1));
     glVertex2f((float)(W - 1), 0);
     glEnd();
+#endif
 }
 
 // The input row: "> " and the line left of the cursor, then the cursor in the
@@ -528,9 +550,13 @@ static void RedrawTextCache(DropConsole& con, int layoutH, unsigned long long ke
         CreateTextCache(cache, *con.pFont, W, Hv);
     if (cache.unavailable)
         return;
+    // Read here, on the frames that redraw, rather than kept: the scene's
+    // clear colour is the state a program most often changes.
     GLint drawFramebuffer = 0, readFramebuffer = 0;
+    GLfloat clearColour[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
     glBindFramebuffer(GL_FRAMEBUFFER, cache.framebuffer);
     glViewport(0, 0, W, Hv);
 
@@ -543,6 +569,7 @@ static void RedrawTextCache(DropConsole& con, int layoutH, unsigned long long ke
     AddLogRows(con, layoutH);
     con.pFont->Flush();
 
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
     glViewport(con.viewport[0], con.viewport[1], W, Hv);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, (GLuint)drawFramebuffer);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)readFramebuffer);
@@ -566,6 +593,7 @@ static void DrawTextCache(const DropConsole& con, int H)
         DrawShaderQuads(con.pFont->shader, quad, 1, QuadFill::Image, cache.texture);
         return;
     }
+#if DROPCONSOLE_FIXED_FUNCTION
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0.5f);
     glEnable(GL_TEXTURE_2D);
@@ -581,6 +609,7 @@ static void DrawTextCache(const DropConsole& con, int H)
     glTexCoord2f(0, 1);
     glVertex2f(0, Hv + shift);
     glEnd();
+#endif
 }
 
 // Text inside a band of height H: the input row at the bottom, drawn each
@@ -693,6 +722,12 @@ void DropConsole::SetRenderer(ConsoleRenderer renderer, const char* glslVersion)
     pFont->rendererAsked = (int)renderer;
     snprintf(pFont->shader.glslVersion, sizeof(pFont->shader.glslVersion), "%s",
              glslVersion ? glslVersion : "");
+}
+
+void DropConsole::GLStateChanged()
+{
+    if (pFont)
+        ForgetCallerState(pFont->shader);
 }
 
 void DropConsole::ReleaseGL()

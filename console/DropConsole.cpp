@@ -86,12 +86,7 @@ DropConsole::~DropConsole()
 {
     delete pFont; // its texture goes with the context, or went with ReleaseGL
     pFont = nullptr;
-    if (bInitialised) {
-        HistorySave("");
-        SettingsSave("");
-        AliasesSave(AliasesFileName(*this));
-        SaveBindings(*this);
-    }
+    SaveFiles();
     delete pQueue;
     delete pTextCache; // its GL objects go with the context, or went with ReleaseGL
 }

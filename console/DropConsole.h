@@ -13,14 +13,18 @@
 // The console draws into the current OpenGL context and viewport (anywhere in
 // the window), and leaves the GL state as it found it: with the fixed-function
 // pipeline in a compatibility context, with a GLSL program in a core-profile,
-// OpenGL ES 3 or WebGL 2 context (SetRenderer forces either). Its GL objects (the
+// OpenGL ES 3 or WebGL 2 context (SetRenderer forces either). The GLSL
+// renderer reads the state it changes once and puts that back every frame
+// without asking again (in a browser each read is a round trip to the GPU
+// process): a program that changes that state between frames calls
+// GLStateChanged() (see there). Its GL objects (the
 // glyph texture, the row texture) are made on first use in a context; call
 // ReleaseGL() before destroying a context the console has drawn in, or
 // ContextLost() once it is gone, and the next frame makes them again in the
 // new one. It reads and writes its files (.cvar_history, .console_settings,
 // scripts) in the working directory, and .console_binds and .console_aliases
 // in the history file's directory; the destructor saves the history, the
-// settings, the aliases and the bindings.
+// settings, the aliases and the bindings (SaveFiles saves them any time).
 //
 //   DropConsole.cpp   construction, Init, AddLine, Printf/PrintHelp/PrintError
 //   Execute.cpp       ExecuteCommandLine, ExecuteText, SplitCommands, aliases
@@ -214,6 +218,22 @@ public:
     // context has no fixed-function pipeline (core profile, ES) the console
     // then draws nothing, with no GL error, and says why once on stderr.
     void SetRenderer(ConsoleRenderer renderer, const char* glslVersion = nullptr);
+    // The program changed GL state the GLSL renderer puts back after drawing:
+    // the bindings of program, vertex array, array and pixel unpack buffer,
+    // active texture, unit 0's 2D texture and sampler; the blend switch,
+    // equation and function; the scissor switch and box; the colour mask; the
+    // depth, stencil, cull, alpha-to-coverage and rasterizer-discard switches
+    // (on desktop GL also polygon mode, primitive restart, sRGB writes, logic
+    // op and alpha test). That renderer reads them at its first drawing in a
+    // context and again at the drawing after this call, and otherwise puts
+    // back what it read: a program that sets these while drawing its scene
+    // and leaves them the same at the end of every frame need not call it.
+    // The viewport and (desktop GL) the user clip distances are read every
+    // frame; the framebuffer bindings and the clear colour whenever the
+    // console changes them. Calling this every frame gives a read every frame
+    // (cheap on a desktop driver). The fixed-function renderer reads what it
+    // changes at every drawing and ignores this.
+    void GLStateChanged();
     // Deletes the console's GL objects; call with the context still current,
     // before destroying it. The next drawing makes them again.
     void ReleaseGL();
@@ -289,6 +309,10 @@ public:
     // The files behind the built-in commands of the same names. An empty
     // fileName means the name in the matching setting; errors are printed as
     // Error lines and give false.
+    // SaveFiles: what the destructor saves (history, settings, aliases and
+    // bindings), now; nothing before the console was initialised. For a
+    // program whose process may end without destructors (a browser tab).
+    void SaveFiles();
     bool HistorySave(const std::string& fileName);
     bool HistoryLoad(const std::string& fileName);
     bool ScriptLoad(const std::string& fileName);
@@ -300,6 +324,10 @@ public:
     void ScriptShow();
     bool SettingsSave(const std::string& fileName);
     bool SettingsLoad(const std::string& fileName);
+    // Saves the program's variable `name` (and the names it begins) in the
+    // settings file beside the console's own, so that it is set again when
+    // the file loads at the next start. Process-wide, as names are.
+    static void KeepInSettings(const std::string& name);
     bool _LoadExecuteHistory(const std::string& fileName, bool execute);
 
     // The command language (Execute.cpp, Aliases.cpp). A line holds commands

@@ -24,17 +24,9 @@ static const int kCellWidth = 8, kCellHeight = 16;
 GLFont::GLFont()
     : nCharWidth(8), nCharHeight(13), bCreated(false), texture(0), bUntextured(false),
       bPreferUntextured(false), glVersion(11), nTextureUnits(1),
-      bFramebuffers(false), rendererAsked(0), bShader(false), shader(), bNoRenderer(false), nQuads(0), nDrawCalls(0)
+      bFramebuffers(false), rendererAsked(0), bShader(false), shader(), bNoRenderer(false),
+      bFallbackSaid(false), nQuads(0), nDrawCalls(0)
 {
-}
-
-static int ReadGLVersion()
-{
-    const char* text = (const char*)glGetString(GL_VERSION);
-    int major = 1, minor = 1;
-    if (!text || sscanf(text, "%d.%d", &major, &minor) != 2)
-        return 11;
-    return major * 10 + minor;
 }
 
 const unsigned char* GlyphAtlasTexels()
@@ -52,6 +44,16 @@ const unsigned char* GlyphAtlasTexels()
     }
     built = true;
     return texels;
+}
+
+#if DROPCONSOLE_FIXED_FUNCTION
+static int ReadGLVersion()
+{
+    const char* text = (const char*)glGetString(GL_VERSION);
+    int major = 1, minor = 1;
+    if (!text || sscanf(text, "%d.%d", &major, &minor) != 2)
+        return 11;
+    return major * 10 + minor;
 }
 
 // Uploads the glyph table into the texture bound to GL_TEXTURE_2D, with the
@@ -129,6 +131,12 @@ bool GLFont::CreateDeviceObjects()
     bUntextured = false;
     return true;
 }
+#else
+bool GLFont::CreateDeviceObjects()
+{
+    return false;
+}
+#endif
 
 void GLFont::DestroyDeviceObjects()
 {
@@ -222,6 +230,7 @@ void GLFont::Flush()
         nDrawCalls++;
         return;
     }
+#if DROPCONSOLE_FIXED_FUNCTION
     const GLsizei stride = sizeof(GLFontVertex);
     glVertexPointer(2, GL_FLOAT, stride, &batch[0].x);
     glColorPointer(4, GL_FLOAT, stride, &batch[0].r);
@@ -241,6 +250,7 @@ void GLFont::Flush()
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
     glDrawArrays(GL_QUADS, 0, nQuads * 4);
+#endif
     nQuads = 0;
     nDrawCalls++;
 }

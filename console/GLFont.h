@@ -20,6 +20,17 @@
 
 #include "console/ShaderRenderer.h"
 
+// The fixed-function renderer is built where the target's GL can have that
+// pipeline. WebGL never has it (its calls would not even link there); a
+// build may also leave it out with -DDROPCONSOLE_FIXED_FUNCTION=0.
+#ifndef DROPCONSOLE_FIXED_FUNCTION
+#ifdef __EMSCRIPTEN__
+#define DROPCONSOLE_FIXED_FUNCTION 0
+#else
+#define DROPCONSOLE_FIXED_FUNCTION 1
+#endif
+#endif
+
 namespace ConsoleVars {
 struct GLColor;
 }
@@ -56,6 +67,9 @@ public:
     // Made in a context where neither renderer can draw (no fixed-function
     // pipeline, and no shader program): nothing is drawn there.
     bool bNoRenderer;
+    // Built without the fixed-function renderer: the fallback from a
+    // request for it was said (once per process).
+    bool bFallbackSaid;
 
     int nQuads;           // quads waiting in the batch
     long long nDrawCalls; // glDrawArrays calls so far (tests, benchmarks)
@@ -64,7 +78,8 @@ public:
     GLFont();
 
     // Makes the glyph texture in the current context (or falls back to
-    // untextured quads when it cannot); true once the font can draw.
+    // untextured quads when it cannot) for the fixed-function renderer; true
+    // once the font can draw, false in a build without that renderer.
     bool CreateDeviceObjects();
     void DestroyDeviceObjects();
     void ForgetDeviceObjects();

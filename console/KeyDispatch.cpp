@@ -63,8 +63,9 @@ KeyAction CharacterAction(unsigned char c, int modifiers)
         default: return KeyAction::Nothing;
         }
     }
+    // Alt+Backspace is Ctrl+W's twin: a browser keeps Ctrl+W for itself.
     if (modifiers == ConsoleMod::Alt)
-        return KeyAction::Nothing;
+        return c == 8 ? KeyAction::KillWordBack : KeyAction::Nothing;
     switch (c) {
     case 8: return KeyAction::Backspace;
     case 9: return KeyAction::Complete; // Tab

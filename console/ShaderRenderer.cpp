@@ -2,7 +2,8 @@
 //
 //   ContextHasFixedFunction, DefaultGLSLVersion   what the context offers
 //   CreateShaderObjects, DestroyShaderObjects, ForgetShaderObjects
-//   BeginShaderDrawing, EndShaderDrawing          the GL state, saved and put back
+//   BeginShaderDrawing, EndShaderDrawing          the GL state, set and put back
+//   ForgetCallerState                             the caller's state read again
 //   DrawShaderQuads                               one glDrawElements of quads
 //
 // Only what OpenGL ES 3.0 and WebGL 2 accept is used on the drawing path:
@@ -164,8 +165,10 @@ static GLuint LinkProgram(const ShaderRenderer& renderer, QuadFill fill)
         glBindAttribLocation(program, 0, "aPosition");
         glBindAttribLocation(program, 1, "aUV");
         glBindAttribLocation(program, 2, "aColour");
+#ifndef __EMSCRIPTEN__ // WebGL has no such call: its one output is location 0
         if (!renderer.es)
             glBindFragDataLocation(program, 0, "outColour");
+#endif
         glLinkProgram(program);
         GLint ok = GL_FALSE;
         glGetProgramiv(program, GL_LINK_STATUS, &ok);
@@ -245,6 +248,7 @@ bool CreateShaderObjects(ShaderRenderer& renderer, GLFont& font)
     if (renderer.glVersion < 30)
         return false;
     renderer.compatibility = !renderer.es && ContextHasFixedFunction();
+    renderer.callerKnown = false;
     renderer.clipDistances = 0;
     if (!renderer.es) {
         glGetIntegerv(GL_MAX_CLIP_DISTANCES, &renderer.clipDistances);
@@ -322,6 +326,17 @@ void ForgetShaderObjects(ShaderRenderer& renderer)
     renderer.indexBuffer = 0;
 }
 
+// Desktop GL only (the callers look at renderer.es); WebGL has no such call
+// to link.
+static void SetPolygonMode(GLenum face, GLenum mode)
+{
+#ifndef __EMSCRIPTEN__
+    glPolygonMode(face, mode);
+#else
+    (void)face, (void)mode;
+#endif
+}
+
 static unsigned char Enabled(GLenum capability)
 {
     return glIsEnabled(capability) ? 1 : 0;
@@ -335,7 +350,10 @@ static void Enable(GLenum capability, unsigned char on)
         glDisable(capability);
 }
 
-void BeginShaderDrawing(ShaderRenderer& renderer, const int viewport[4], ShaderSavedState& saved)
+// The caller's state the drawing changes, read from GL: a glGet each, a
+// synchronous round trip in a browser, so it runs only when the state is not
+// known (the first drawing in a context, or after ForgetCallerState).
+static void ReadCallerState(const ShaderRenderer& renderer, ShaderSavedState& saved)
 {
     const bool desktop = !renderer.es;
     glGetIntegerv(GL_CURRENT_PROGRAM, &saved.program);
@@ -355,10 +373,6 @@ void BeginShaderDrawing(ShaderRenderer& renderer, const int viewport[4], ShaderS
     glGetIntegerv(GL_BLEND_SRC_ALPHA, &saved.blendFunc[2]);
     glGetIntegerv(GL_BLEND_DST_ALPHA, &saved.blendFunc[3]);
     glGetIntegerv(GL_SCISSOR_BOX, saved.scissorBox);
-    glGetIntegerv(GL_VIEWPORT, saved.viewport);
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &saved.drawFramebuffer);
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &saved.readFramebuffer);
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, saved.clearColour);
     GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
     glGetBooleanv(GL_COLOR_WRITEMASK, mask);
     for (int i = 0; i < 4; i++)
@@ -380,15 +394,34 @@ void BeginShaderDrawing(ShaderRenderer& renderer, const int viewport[4], ShaderS
         if (renderer.compatibility)
             saved.alphaTest = Enabled(GL_ALPHA_TEST);
     }
+}
+
+void ForgetCallerState(ShaderRenderer& renderer)
+{
+    renderer.callerKnown = false;
+}
+
+void BeginShaderDrawing(ShaderRenderer& renderer, const int viewport[4], ShaderSavedState& saved)
+{
+    const bool desktop = !renderer.es;
+    if (!renderer.callerKnown) {
+        ReadCallerState(renderer, renderer.caller);
+        renderer.callerKnown = true;
+    }
+    saved = renderer.caller;
+
     // The program's clip distances would cut the console's quads (its
     // shader writes none), as clip planes would the fixed-function drawing.
+    // Read at every drawing, as a program turns them on and off within its
+    // scene: only desktop GL has them (none in ES or WebGL), where a read is
+    // no round trip.
     saved.clipDistances = 0;
     for (int i = 0; i < renderer.clipDistances; i++)
         if (glIsEnabled(GL_CLIP_DISTANCE0 + i)) {
             saved.clipDistances |= 1u << i;
             glDisable(GL_CLIP_DISTANCE0 + i);
         }
-
+    glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(renderer.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, renderer.vertexBuffer);
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0); // the row cache's texture is made with no pixels
@@ -400,7 +433,7 @@ void BeginShaderDrawing(ShaderRenderer& renderer, const int viewport[4], ShaderS
     glBlendEquation(GL_FUNC_ADD);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (desktop) {
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        SetPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         if (renderer.glVersion >= 31)
             glDisable(GL_PRIMITIVE_RESTART);
         glDisable(GL_FRAMEBUFFER_SRGB);
@@ -426,10 +459,6 @@ void EndShaderDrawing(const ShaderRenderer& renderer, const ShaderSavedState& sa
     glBlendFuncSeparate((GLenum)saved.blendFunc[0], (GLenum)saved.blendFunc[1],
                         (GLenum)saved.blendFunc[2], (GLenum)saved.blendFunc[3]);
     glScissor(saved.scissorBox[0], saved.scissorBox[1], saved.scissorBox[2], saved.scissorBox[3]);
-    glViewport(saved.viewport[0], saved.viewport[1], saved.viewport[2], saved.viewport[3]);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, (GLuint)saved.drawFramebuffer);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)saved.readFramebuffer);
-    glClearColor(saved.clearColour[0], saved.clearColour[1], saved.clearColour[2], saved.clearColour[3]);
     glColorMask(saved.colourMask[0], saved.colourMask[1], saved.colourMask[2], saved.colourMask[3]);
     Enable(GL_BLEND, saved.blend);
     Enable(GL_DEPTH_TEST, saved.depthTest);
@@ -442,10 +471,10 @@ void EndShaderDrawing(const ShaderRenderer& renderer, const ShaderSavedState& sa
         // A core context keeps one mode for both faces; a compatibility
         // context may hold two.
         if (saved.polygonMode[0] == saved.polygonMode[1]) {
-            glPolygonMode(GL_FRONT_AND_BACK, (GLenum)saved.polygonMode[0]);
+            SetPolygonMode(GL_FRONT_AND_BACK, (GLenum)saved.polygonMode[0]);
         } else {
-            glPolygonMode(GL_FRONT, (GLenum)saved.polygonMode[0]);
-            glPolygonMode(GL_BACK, (GLenum)saved.polygonMode[1]);
+            SetPolygonMode(GL_FRONT, (GLenum)saved.polygonMode[0]);
+            SetPolygonMode(GL_BACK, (GLenum)saved.polygonMode[1]);
         }
         if (renderer.glVersion >= 31)
             Enable(GL_PRIMITIVE_RESTART, saved.primitiveRestart);

@@ -8,8 +8,9 @@
 //   DefaultGLSLVersion        the shader's first line for the current context
 //   CreateShaderObjects       programs, buffers, vertex array, R8 glyph texture
 //   DestroyShaderObjects      deletes them (context current)
-//   BeginShaderDrawing        saves what the drawing changes, sets what it uses
-//   EndShaderDrawing          puts it back
+//   BeginShaderDrawing        sets what the drawing uses (the caller's state read
+//                             only when not known: ForgetCallerState)
+//   EndShaderDrawing          puts the caller's state back
 //   DrawShaderQuads           quads of GLFontVertex in one draw call
 //
 // Private to the console library; nothing here is installed.
@@ -26,6 +27,20 @@ enum class QuadFill {
 };
 static const int kQuadFills = 3;
 
+// Everything the shader drawing changes, as the caller had it. The viewport,
+// the framebuffer bindings and the clear colour are not here: only the row
+// cache's redraw changes them, and it puts them back itself. The clip
+// distances are read at every drawing, the rest only when not known.
+struct ShaderSavedState {
+    int program, vertexArray, arrayBuffer, activeTexture, texture2D, sampler, unpackBuffer;
+    int blendEquation[2], blendFunc[4];
+    int scissorBox[4], polygonMode[2];
+    unsigned char colourMask[4];
+    unsigned int clipDistances; // bit i: GL_CLIP_DISTANCE0 + i was on
+    unsigned char blend, depthTest, stencilTest, cullFace, scissorTest, primitiveRestart,
+        framebufferSRGB, alphaToCoverage, rasterizerDiscard, logicOp, alphaTest;
+};
+
 struct ShaderRenderer {
     unsigned int programs[kQuadFills]; // the program for each QuadFill
     int scaleLocations[kQuadFills];
@@ -40,20 +55,13 @@ struct ShaderRenderer {
     // The program's first line as the program asked for it; empty: chosen
     // from each context (DefaultGLSLVersion).
     char glslVersion[32];
+    // The caller's state, read from GL by the first drawing after the objects
+    // are made or ForgetCallerState, and put back by every drawing after:
+    // each glGet is a round trip to the GPU process in a browser.
+    ShaderSavedState caller;
+    bool callerKnown;
 };
 
-// Everything the shader drawing changes, as it was before.
-struct ShaderSavedState {
-    int program, vertexArray, arrayBuffer, activeTexture, texture2D, sampler, unpackBuffer;
-    int blendEquation[2], blendFunc[4];
-    int scissorBox[4], viewport[4], polygonMode[2];
-    int drawFramebuffer, readFramebuffer;
-    float clearColour[4];
-    unsigned char colourMask[4];
-    unsigned int clipDistances; // bit i: GL_CLIP_DISTANCE0 + i was on
-    unsigned char blend, depthTest, stencilTest, cullFace, scissorTest, primitiveRestart,
-        framebufferSRGB, alphaToCoverage, rasterizerDiscard, logicOp, alphaTest;
-};
 
 // False for OpenGL ES, forward-compatible and core-profile contexts (and a
 // 3.1 context without GL_ARB_compatibility).
@@ -74,8 +82,12 @@ void ForgetShaderObjects(ShaderRenderer& renderer);
 // One unit per pixel of the viewport from its lower left corner, texture unit
 // 0, blending, depth, stencil, culling, user clip distances and the scissor
 // test off, filled polygons; the caller then enables what it draws with.
+// `saved` receives the caller's state as known (read from GL first when it
+// is not).
 void BeginShaderDrawing(ShaderRenderer& renderer, const int viewport[4], ShaderSavedState& saved);
 void EndShaderDrawing(const ShaderRenderer& renderer, const ShaderSavedState& saved);
+// The caller's GL state changed: the next drawing reads it again.
+void ForgetCallerState(ShaderRenderer& renderer);
 
 // Draws `quads` quads of four corners each (counter-clockwise or not: nothing
 // is culled); `texture` is bound for Ink and Image.

@@ -22,7 +22,14 @@ void ChunkTreeBuilder::Start(const Terrain& terrain, unsigned int revision)
     try {
         TerrainHeights(terrain, heights);
         grid = ChunkHeightsOf(terrain, heights);
+#ifdef __EMSCRIPTEN__
+        // A browser build runs without threads: the tree is built here, at
+        // once (switching terrain.lod on at 513 held one frame for some 70 ms
+        // in a browser), and handed out by the next Take.
+        Run();
+#else
         worker = std::thread(&ChunkTreeBuilder::Run, this);
+#endif
     } catch (const std::exception&) { // bad_alloc, or system_error from the thread
         failed = true;
     }

@@ -8,7 +8,9 @@
 //   FillUncovered the rest from the palette
 #include "terrain/Drape.h"
 
+#ifndef TERRAINVIEW_NO_GDAL
 #include "terrain/GdalTools.h"
+#endif
 
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -50,6 +52,7 @@ void PageBytes::Release()
     count = 0;
 }
 
+#ifndef TERRAINVIEW_NO_GDAL
 namespace {
 
 std::string WithMessage(const GdalTools& gdal, const char* phrase)
@@ -240,7 +243,18 @@ bool ReadOpenedDrape(const GdalTools& gdal, GDALDatasetH source, const Terrain& 
 }
 
 } // namespace
+#endif // TERRAINVIEW_NO_GDAL
 
+#ifdef TERRAINVIEW_NO_GDAL
+// Reading and warping an image into the terrain's reference system is
+// GDAL's work: a build without it (the browser's) drapes nothing.
+bool ReadDrape(const std::string&, const Terrain&, int, DrapeImage& image, std::string& reason)
+{
+    image = DrapeImage{};
+    reason = "draping an image needs GDAL, which this build is without";
+    return false;
+}
+#else
 bool ReadDrape(const std::string& path, const Terrain& terrain, int maxSide, DrapeImage& image,
                std::string& reason)
 {
@@ -277,6 +291,7 @@ bool ReadDrape(const std::string& path, const Terrain& terrain, int maxSide, Dra
         image = DrapeImage{};
     return ok;
 }
+#endif // TERRAINVIEW_NO_GDAL
 
 void FillUncovered(const Terrain& t, int width, int height, double f, const std::vector<bool>& texelCovered,
                    unsigned char* rgba)

@@ -13,15 +13,20 @@
 #include "terrain/Import.h"
 
 #include "terrain/Export.h"
+#include "terrain/RasterIndex.h"
+
+#ifndef TERRAINVIEW_NO_GDAL
 #include "terrain/GdalTools.h"
 #include "terrain/Mosaic.h"
-#include "terrain/RasterIndex.h"
 
 #include <gdal.h>
 #include <ogr_srs_api.h>
 #include <cpl_error.h>
 
 #include <dlfcn.h>
+#else
+#include "terrain/PlainRaster.h"
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -33,10 +38,15 @@
 #include <sys/stat.h>
 #include <vector>
 
+#ifndef TERRAINVIEW_NO_GDAL
 const char* const kGdalLibrary = TERRAINVIEW_GDAL_LIBRARY;
+#else
+const char* const kGdalLibrary = "";
+#endif
 
 namespace {
 
+#ifndef TERRAINVIEW_NO_GDAL
 // GDAL is opened at the first import rather than linked: its hundred-odd
 // libraries and their initialisers would add about 100 ms to every start-up
 // of a viewer that may never import a file. The headers give the types.
@@ -96,6 +106,7 @@ bool LoadGdal()
     }();
     return loaded;
 }
+#endif // TERRAINVIEW_NO_GDAL
 
 // A raster as read: row 0 is the north edge.
 struct Raster {
@@ -204,6 +215,7 @@ bool ReadR16(const std::string& path, int n, Raster& raster, std::string& reason
     return true;
 }
 
+#ifndef TERRAINVIEW_NO_GDAL
 // The full range of an integer sample type, for rasters without a
 // geotransform; false for the others.
 bool FullRange(GDALDataType type, double& low, double& high)
@@ -215,6 +227,7 @@ bool FullRange(GDALDataType type, double& low, double& high)
     default: return false;
     }
 }
+#endif // TERRAINVIEW_NO_GDAL
 
 // Coordinates that can only be degrees: an Esri grid without its .prj says
 // nothing of its reference system.
@@ -227,6 +240,7 @@ bool LooksLikeDegrees(const double* gt, int width, int height)
     return inside && std::fabs(gt[1]) < 0.01 && std::fabs(gt[5]) < 0.01;
 }
 
+#ifndef TERRAINVIEW_NO_GDAL
 void SetCellSize(GDALDatasetH dataset, Raster& raster, const double* gt)
 {
     OGRSpatialReferenceH srs = gdal.GDALGetSpatialRef(dataset);
@@ -295,6 +309,8 @@ void FlipColumns(Raster& raster)
     }
 }
 
+#endif // TERRAINVIEW_NO_GDAL
+
 // Only grids along the axes are read: a rotated or sheared geotransform
 // would need resampling across rows, and a cell of no size (or not a
 // number) gives the terrain no extent.
@@ -311,6 +327,7 @@ bool UsableGeoTransform(const double* gt, std::string& reason)
     return true;
 }
 
+#ifndef TERRAINVIEW_NO_GDAL
 void SetReferenceSystem(GDALDatasetH dataset, Raster& raster)
 {
     if (const GdalTools* tools = LoadGdalTools())
@@ -382,6 +399,51 @@ bool ReadWithGdal(const std::string& path, int n, Raster& raster, std::string& r
     gdal.CPLPopErrorHandler();
     return ok;
 }
+#else
+// Without GDAL (a browser build): the formats terrain/PlainRaster.h reads,
+// taken as GDAL's drivers give them.
+bool ReadWithGdal(const std::string& path, int n, Raster& raster, std::string& reason)
+{
+    PlainRaster plain;
+    const auto fits = [n](int width, int height) {
+        return RasterFits(width, height, ChosenSize(n, width, height));
+    };
+    if (!ReadPlainRaster(path, fits, plain, reason))
+        return false;
+    raster.width = plain.width;
+    raster.height = plain.height;
+    raster.value = std::move(plain.value);
+    raster.valid = std::move(plain.valid);
+    raster.georeferenced = plain.georeferenced;
+    if (raster.georeferenced) {
+        const double* gt = plain.geoTransform;
+        if (!UsableGeoTransform(gt, reason))
+            return false;
+        const bool geographic = plain.geographic || LooksLikeDegrees(gt, raster.width, raster.height);
+        raster.cellX = std::fabs(gt[1]);
+        raster.cellY = std::fabs(gt[5]);
+        raster.geographic = geographic;
+        std::copy(gt, gt + 6, raster.geoTransform);
+        if (geographic) {
+            const double latitude = gt[3] + gt[5] * raster.height * 0.5;
+            raster.cellX *= 111320.0 * std::cos(latitude * M_PI / 180.0);
+            raster.cellY *= 110574.0;
+        }
+        return true;
+    }
+    if (plain.hasHeightRange) {
+        // Written by HeightmapPng: 0 .. 65535 spans the terrain's heights.
+        for (float& v : raster.value)
+            v = (float)(plain.low + v * ((plain.high - plain.low) / 65535.0));
+        raster.plainScale = 1.0;
+        raster.plainLow = 0.0;
+    } else if (plain.fullRangeHigh > 0.0) {
+        raster.plainLow = 0.0;
+        raster.plainScale = kPlainHeightRange / plain.fullRangeHigh;
+    }
+    return true;
+}
+#endif // TERRAINVIEW_NO_GDAL
 
 // The voids reached from the raster's border through voids (side by side,
 // not across corners, so that a survey's outline touching at a corner keeps
@@ -425,6 +487,7 @@ long long MarkOutside(Raster& raster)
     return count;
 }
 
+#ifndef TERRAINVIEW_NO_GDAL
 // The mosaic's gaps (band 2 is 0 where no tile lies) become voids that are
 // always filled: a gap between two tiles touches the mosaic's border, yet it
 // lies within the data the tiles make, not outside it.
@@ -471,6 +534,15 @@ bool ReadMosaic(const std::vector<std::string>& words, int n, Raster& raster, Im
     gdal.CPLPopErrorHandler();
     return ok;
 }
+#else
+// A mosaic is GDAL's (placing each file by its georeference, resampling
+// cells of other sizes): without it, one file at a time.
+bool ReadMosaic(const std::vector<std::string>&, int, Raster&, ImportReport&, std::string& reason)
+{
+    reason = "this build imports one file at a time (several files or a folder make a mosaic, which needs GDAL)";
+    return false;
+}
+#endif // TERRAINVIEW_NO_GDAL
 
 // One file as today, or a mosaic of several (or of a folder).
 bool ReadSources(const std::vector<std::string>& paths, int n, Raster& raster, ImportReport& report,

@@ -257,10 +257,12 @@ TEST(Look, NamesRegisteredLastInOrder)
     const size_t count = sizeof(rows) / sizeof(rows[0]);
     ASSERT_LT(first + count, names.size());
     EXPECT_EQ(names[first + count], "console.notify.lines");
-    // The remote console's names, then the drape's, came after all of those.
-    ASSERT_GE(names.size(), 2u);
-    EXPECT_EQ(names[names.size() - 2], "rcon.allowRemote");
-    EXPECT_EQ(names.back(), "terrain.drape");
+    // The remote console's names, then the drape's, then renderer came after
+    // all of those.
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(names[names.size() - 3], "rcon.allowRemote");
+    EXPECT_EQ(names[names.size() - 2], "terrain.drape");
+    EXPECT_EQ(names.back(), "renderer");
     EXPECT_EQ(ConsoleVars::CVarHelp("terrain.drape"), "terrain.drape FILE: drapes a georeferenced image over the "
                                                       "terrain (terrain.colors 3); alone: says what is draped");
     EXPECT_EQ(names[first - 1], "speed.down");

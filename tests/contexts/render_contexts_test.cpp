@@ -333,6 +333,9 @@ TEST(ModernContexts, StateAsFoundUnderAnAwkwardScene)
                 const Image cleared = Picture();
                 if (awkward)
                     SetAwkwardState(scene, context.es);
+                // The scene's state differs from the last frame's, so the
+                // program says so (the renderer reads it once, not every frame).
+                con.GLStateChanged();
                 const Snapshot before = TakeSnapshot(context.es);
                 c.draw(con);
                 EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
@@ -352,6 +355,50 @@ TEST(ModernContexts, StateAsFoundUnderAnAwkwardScene)
                 clean = picture;
                 ClearAwkwardState(context.es);
             }
+        }
+    }
+}
+
+// The state is read at the first drawing and after GLStateChanged, and
+// otherwise put back as read: a change the program did not announce is
+// undone (the proof that nothing was read), an announced one kept.
+TEST(ModernContexts, StatePutBackAsReadUntilTheProgramSaysItChanged)
+{
+    DropConsole& con = OpenConsole();
+    struct Case {
+        const char* name;
+        bool announced;
+        int expectedBlendSource; // GL_BLEND_SRC_RGB after the second frame
+        int expectedScissorX;
+    };
+    const Case cases[] = {
+        {"changed, not announced: the state read first put back", false, GL_ONE, 0},
+        {"changed and announced: kept", true, GL_DST_COLOR, 7},
+    };
+    for (const ModernContext& context : kModern) {
+        SwitchContext(con, context.kind);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(context.name) + ": " + c.name);
+            Defaults(con);
+            OpenConsole();
+            FillVariedLog(con);
+            con.ReleaseGL();
+            glBlendFunc(GL_ONE, GL_ZERO);
+            glScissor(0, 0, kWidth, kHeight);
+            con.RenderConsole(); // reads the state
+            glBlendFunc(GL_DST_COLOR, GL_ZERO);
+            glScissor(7, 8, 9, 10);
+            if (c.announced)
+                con.GLStateChanged();
+            con.RenderConsole();
+            GLint source = 0, box[4] = {0, 0, 0, 0};
+            glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+            glGetIntegerv(GL_SCISSOR_BOX, box);
+            EXPECT_EQ(source, c.expectedBlendSource);
+            EXPECT_EQ(box[0], c.expectedScissorX);
+            EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+            glBlendFunc(GL_ONE, GL_ZERO);
+            glScissor(0, 0, kWidth, kHeight);
         }
     }
 }
