@@ -62,7 +62,7 @@ cat >"$WORK/app/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.16)
 project(app CXX)
 set(OpenGL_GL_PREFERENCE GLVND) # the program's choice, which the package keeps
-find_package(DropConsole 3.0 CONFIG REQUIRED)
+find_package(DropConsole 4.0 CONFIG REQUIRED)
 if(NOT OpenGL_GL_PREFERENCE STREQUAL "GLVND")
   message(FATAL_ERROR "the package set OpenGL_GL_PREFERENCE to ${OpenGL_GL_PREFERENCE}")
 endif()
@@ -76,7 +76,7 @@ cat >"$WORK/app/main.cpp" <<'CPP'
 #include <cstring>
 int main()
 {
-    if (std::strcmp(DROPCONSOLE_VERSION, "3.0.0") != 0)
+    if (std::strcmp(DROPCONSOLE_VERSION, "4.0.0") != 0)
         return 2;
     DropConsole console;
     int& level = ConsoleVars::RegisterCVar<int>("level", 1, 0, 10, "Level");
@@ -109,7 +109,7 @@ mkdir "$WORK/rcon"
 cat >"$WORK/rcon/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.16)
 project(rcon CXX)
-find_package(DropConsole 3.0 CONFIG REQUIRED COMPONENTS rcon)
+find_package(DropConsole 4.0 CONFIG REQUIRED COMPONENTS rcon)
 add_executable(rcon main.cpp)
 target_link_libraries(rcon PRIVATE DropConsole::rcon)
 CMAKE
