@@ -20,8 +20,8 @@ TEST(Builtins, CommandsAndWhatTheyShow)
     RegisterCVar<int>("test.noHelp", 1, "");
 
     const CommandCase cases[] = {
-        {"console.version", true, {"Log: Console v3.0.0"}},
-        {"console.version 7 8", true, {"Log: Console v3.0.0"}},
+        {"console.version", true, {"Log: Console v4.0.0"}},
+        {"console.version 7 8", true, {"Log: Console v4.0.0"}},
         {"help help", true,
          {"Help: help for help",
           "Help: Gives help information about the console or more specifically about a CVar."}},
@@ -151,7 +151,7 @@ TEST(Builtins, NullArgumentsAreNoArguments)
     EXPECT_TRUE(ConsoleSave(nullptr));
     EXPECT_TRUE(ConsoleHistorySave(nullptr));
     EXPECT_EQ(Shown(console), (std::vector<std::string>{
-        "Log: Console v3.0.0", "Log: Saving cvars to \"cvars.xml\"."}));
+        "Log: Console v4.0.0", "Log: Saving cvars to \"cvars.xml\"."}));
     EXPECT_TRUE(FileExists("cvars.xml"));
     EXPECT_TRUE(FileExists(".cvar_history"));
 

@@ -53,7 +53,7 @@ TEST(Script, RecordStopShowSaveRun)
     EXPECT_EQ(Shown(console), (std::vector<std::string>{
         "Command: script.run",
         "Command: console.LineSpacing = 4", "Log: console.LineSpacing = 4",
-        "Command: console.version", "Log: Console v3.0.0", "Function: console.version",
+        "Command: console.version", "Log: Console v4.0.0", "Function: console.version",
         "Function: script.run"}));
 }
 

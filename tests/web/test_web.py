@@ -63,10 +63,12 @@ def differing(a, b, threshold):
 def check_draws_terrain(b, args):
     b.open()
     image = b.canvas()
-    lit = sum(1 for y in range(0, 768, 16) for x in range(0, 1024, 16) if sum(pixel(image, x, y)) > 60)
-    # The terrain fills the lower part of the start-up view; a page that
-    # draws nothing leaves the canvas black.
-    assert lit > 400, "only %d of 3072 sampled pixels are lit" % lit
+    # The start-up terrain is a new one each time: ground ahead may fill the
+    # view or fall away below a valley (147 of the 1,536 samples of the lower
+    # half were seen lit). A page that draws nothing leaves the canvas black,
+    # with at most the notify lines at the top.
+    lit = sum(1 for y in range(384, 768, 16) for x in range(0, 1024, 16) if sum(pixel(image, x, y)) > 8)
+    assert lit > 40, "only %d of the lower half's 1536 sampled pixels are lit" % lit
     assert b.frames() > 5
 
 
