@@ -31,5 +31,6 @@ GLFeatures QueryGLFeatures()
     features.baseVertex = major > 3 || (major == 3 && minor >= 2) ||
                           ListsExtension(extensions, "GL_ARB_draw_elements_base_vertex");
     features.framebuffers = major >= 3 || ListsExtension(extensions, "GL_ARB_framebuffer_object");
+    features.fences = major > 3 || (major == 3 && minor >= 2) || ListsExtension(extensions, "GL_ARB_sync");
     return features;
 }
