@@ -199,13 +199,16 @@ static bool PrepareQuadMesh(PreparedGeometry& mesh, const Terrain& terrain)
 // keeps its memory until it is filled again, and the first idle scene is
 // always the one filled next; so every scene once in flight at the same time
 // stays resident for the rest of the run. The strips at 4097 with the whole
-// terrain in view bin gigabytes a frame: sent at once, twenty or more scenes
+// terrain in view bin gigabytes a frame: sent at once, a dozen scenes or more
 // were in flight whenever the rasterizers fell behind (a loaded machine), and
 // 0.1 to 0.6 GB stayed after the switch back to the quadtree. Sent in steps of
-// kStripStepVertices, each step ended with a fence, and the binning held
-// until the step before last is drawn, at most two small scenes are in
-// flight. The rasterizers still draw one step while the next is binned.
-static const int kStripStepVertices = 1 << 15;
+// kStripStepVertices, each ended with a fence, and the binning held until the
+// step before last is drawn, only two or three scenes are ever in flight; the
+// rasterizers draw one step while the next is binned. Smaller steps keep less
+// (32,768 vertices: nothing measurable), but every scene costs the
+// rasterizer threads two rendezvous, which on a loaded machine made those
+// frames a quarter slower; steps of this size keep the frame time.
+static const int kStripStepVertices = 1 << 17;
 
 static void DrawStripsInSteps(const PreparedGeometry& strips)
 {

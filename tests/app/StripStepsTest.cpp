@@ -69,7 +69,10 @@ protected:
     void SetUp() override
     {
         AppWindowTest::SetUp();
-        UseSeededTerrain(app, 9u);
+        Terrain rough(1025); // 2,099,200 strip vertices a frame
+        rough.GenerateFromSeed(9u, 0.0f, 100.0f, 2.5f);
+        app.terrain.TakeTerrain(rough);
+        app.PlaceCameraAboveCentre();
         app.camera.pitch = -30.0f;
         app.drawQuad = false;
         app.drawNormals = false;
@@ -89,7 +92,7 @@ protected:
 };
 
 // Every strip is drawn, the driver never holds more than a quarter of the
-// frame unfinished (at 513 the frame is 525,312 vertices), and no fence is
+// frame unfinished, and no fence is
 // left behind, frame after frame.
 TEST_F(StripSteps, OnlyAFewStepsUnfinishedInTheDriver)
 {
