@@ -123,6 +123,7 @@ struct GLFeatures {
     bool baseVertex = false;   // glMultiDrawElementsBaseVertex (3.2 or ARB_draw_elements_base_vertex)
     bool framebuffers = false; // glBindFramebuffer and its bindings (3.0 or ARB_framebuffer_object)
     bool fixedFunction = true; // lighting, fog, client arrays, display lists: not in core or ES contexts
+    bool fences = false;       // glFenceSync and glClientWaitSync (3.2 or ARB_sync)
 };
 // From the current context's version and extensions.
 GLFeatures QueryGLFeatures();

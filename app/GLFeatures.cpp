@@ -64,5 +64,6 @@ GLFeatures QueryGLFeatures()
                           ListsExtension(extensions, "GL_ARB_draw_elements_base_vertex");
     features.framebuffers = major >= 3 || ListsExtension(extensions, "GL_ARB_framebuffer_object");
     features.fixedFunction = HasFixedFunction(major * 10 + minor);
+    features.fences = major > 3 || (major == 3 && minor >= 2) || ListsExtension(extensions, "GL_ARB_sync");
     return features;
 }

@@ -13,8 +13,8 @@
 # within 4 MB). Preparing the strips takes half a minute or more on two
 # loaded cores; the run takes two to four minutes. With the whole terrain in
 # view a frame of the strips takes about 6 s, so the readings are 15 s apart
-# and the strips are drawn for a minute first: the driver's memory grows over
-# those frames.
+# and the strips are drawn for a minute first: the driver's memory grew over
+# those frames while the strips were sent in one call.
 source "$(dirname "$0")/../tests/e2e/lib.sh" "$1"
 VIEW=${2:-}
 SETTLE_SECONDS=2
