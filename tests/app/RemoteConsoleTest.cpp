@@ -9,10 +9,10 @@ TEST(RemoteConsole, TheViewerServesItFromItsFrames)
 {
     Application& app = TheAppWithWindow();
     const std::vector<std::string>& names = ConsoleVars::GetTrie().names;
-    ASSERT_GE(names.size(), 5u);
-    EXPECT_EQ(std::vector<std::string>(names.end() - 5, names.end()),
+    ASSERT_GE(names.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(names.end() - 6, names.end()),
               (std::vector<std::string>{"rcon.port", "rcon.address", "rcon.password", "rcon.allowRemote",
-                                        "terrain.drape"}));
+                                        "terrain.drape", "renderer"}));
     app.RunFrame();
     EXPECT_FALSE(app.remote->IsListening());
 
