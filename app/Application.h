@@ -83,6 +83,13 @@ struct LodMesh {
     int ownStrips = 0;
     std::vector<GLsizei> slotIndices;
     std::vector<unsigned short> stripScratch; // one chunk's own strip while it is built
+    // The same strips as the index buffer holds them, for the shader path,
+    // which offsets them on the CPU (ES and WebGL 2 have no base vertex);
+    // stripRevision counts every strip written, so its lists follow.
+    std::vector<unsigned short> slotStrips;
+    unsigned int stripRevision = 0;
+    std::vector<const unsigned short*> drawnStrips; // the shader path's frame: each drawn chunk's own strip
+    std::vector<int> drawnStripLengths;             // and its length
     bool prepared = false;
     unsigned int heightsRevision = 0;    // Terrain::heightsRevision the tree was built from
     unsigned int appearanceRevision = 0; // Terrain::appearanceRevision the cached chunks were built with
