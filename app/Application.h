@@ -114,6 +114,9 @@ struct DrapeTexture {
     std::vector<bool> texelCovered;
     long long coveredSamples = 0; // of the data's samples
     std::string file;
+    // The texture went with its context (ReleaseGL, ContextLost): the next
+    // frame reads `file` again into the current one.
+    bool lost = false;
 };
 
 // The colours last prepared on the terrain: current while all three match.
@@ -277,6 +280,9 @@ public:
     // The drape's uncovered texels from the terrain's tint, prepared for
     // terrain.colors 3 (RefreshColors calls it after preparing them).
     void RefillDrape();
+    // After ReleaseGL or ContextLost: the drape made again from its file in
+    // the current context, or dropped with an Error line.
+    void RestoreDrape();
     // What camera.where says, for the console and hud.position; allocates nothing.
     void FormatWhere(char* out, size_t size) const;
     // The terrain's height under the camera (GroundHeight); false where no data is below.

@@ -345,6 +345,8 @@ void Application::DrawFixedScene()
 
 void Application::RenderFrame()
 {
+    if (drape.lost)
+        RestoreDrape(); // once after a context's loss: the file is read again
     RefreshColors();
     const bool skyOn = sky && *sky;
     if (skyOn)

@@ -154,6 +154,11 @@ void Application::ReleaseGL()
 {
     if (sceneShader.created)
         DestroySceneShader(sceneShader);
+    if (drape.texture != 0) {
+        glDeleteTextures(1, &drape.texture);
+        drape.texture = 0;
+        drape.lost = true;
+    }
     ReleaseTerrainGL(false);
     console.ReleaseGL();
 }
@@ -162,6 +167,10 @@ void Application::ContextLost()
 {
     ForgetSceneShader(sceneShader);
     sceneShaderRefused = false;
+    if (drape.texture != 0) {
+        drape.texture = 0;
+        drape.lost = true;
+    }
     ReleaseTerrainGL(true);
     console.ContextLost();
     gl = QueryGLFeatures(); // the next context may offer something else

@@ -307,3 +307,41 @@ TEST(SceneShader, RendererRegisteredLast)
               "fixed or shader: that one (from the next frame)");
     EXPECT_EQ(ConsoleVars::CVarValue<std::string>("renderer"), "auto");
 }
+
+// The drape's texture goes with its context: the next frame reads its file
+// again, and both ways draw the draped picture as before; a drape whose file
+// is gone by then is dropped with one Error line.
+TEST(SceneShader, DrapeMadeAgainWithTheContext)
+{
+    Application& app = TheAppWithWindow();
+    WriteTerrainTiff("ground.tif", 129);
+    WriteImageTiff("west.tif", 64, 129, 500000.0, 4000000.0, 10.0,
+                   [](int x, int y, unsigned char* rgb) { rgb[0] = (unsigned char)(x * 4), rgb[1] = 40, rgb[2] = (unsigned char)y; },
+                   UtmWkt());
+    Reset(app);
+    for (const char* line : {"terrain.import ground.tif", "terrain.drape west.tif", "camera.fit"})
+        Execute(app, line);
+    app.console.notify.Clear();
+    const std::vector<unsigned char> before = Picture(app, SceneRenderer::Fixed);
+
+    app.ReleaseGL();
+    EXPECT_EQ(app.drape.texture, 0u);
+    EXPECT_EQ(Differences(before, Picture(app, SceneRenderer::Shader)), "") << "after ReleaseGL";
+    EXPECT_NE(app.drape.texture, 0u);
+
+    ASSERT_TRUE(app.InitGraphics()) << SDL_GetError();
+    app.ContextLost();
+    for (SceneRenderer r : {SceneRenderer::Fixed, SceneRenderer::Shader})
+        EXPECT_EQ(Differences(before, Picture(app, r)), "") << "after a new context";
+    EXPECT_EQ(*app.colorMode, 3);
+
+    app.ReleaseGL();
+    std::remove("west.tif");
+    Picture(app, SceneRenderer::Shader);
+    EXPECT_EQ(LastOutput(app.console, Error).rfind("Error: the drape \"west.tif\" could not be made again", 0), 0u)
+        << LastOutput(app.console, Error);
+    EXPECT_EQ(app.drape.texture, 0u);
+    EXPECT_EQ(*app.colorMode, 1) << "the palette's colours in its place";
+    EXPECT_EQ(Execute(app, "terrain.drape"), "Drape: none");
+    app.rendererChoice = SceneRenderer::Auto;
+}
