@@ -85,6 +85,13 @@ struct LodMesh {
     int ownStrips = 0;
     std::vector<GLsizei> slotIndices;
     std::vector<unsigned short> stripScratch; // one chunk's own strip while it is built
+    // The same strips as the index buffer holds them, for the shader path,
+    // which offsets them on the CPU (ES and WebGL 2 have no base vertex);
+    // stripRevision counts every strip written, so its lists follow.
+    std::vector<unsigned short> slotStrips;
+    unsigned int stripRevision = 0;
+    std::vector<const unsigned short*> drawnStrips; // the shader path's frame: each drawn chunk's own strip
+    std::vector<int> drawnStripLengths;             // and its length
     bool prepared = false;
     unsigned int heightsRevision = 0;    // Terrain::heightsRevision the tree was built from
     unsigned int appearanceRevision = 0; // Terrain::appearanceRevision the cached chunks were built with
@@ -109,6 +116,9 @@ struct DrapeTexture {
     std::vector<bool> texelCovered;
     long long coveredSamples = 0; // of the data's samples
     std::string file;
+    // The texture went with its context (ReleaseGL, ContextLost): the next
+    // frame reads `file` again into the current one.
+    bool lost = false;
 };
 
 // The colours last prepared on the terrain: current while all three match.
@@ -276,6 +286,9 @@ public:
     // The drape's uncovered texels from the terrain's tint, prepared for
     // terrain.colors 3 (RefreshColors calls it after preparing them).
     void RefillDrape();
+    // After ReleaseGL or ContextLost: the drape made again from its file in
+    // the current context, or dropped with an Error line.
+    void RestoreDrape();
     // What camera.where says, for the console and hud.position; allocates nothing.
     void FormatWhere(char* out, size_t size) const;
     // The terrain's height under the camera (GroundHeight); false where no data is below.

@@ -181,6 +181,21 @@ void Application::RefillDrape()
     glPixelStorei(GL_UNPACK_ALIGNMENT, unpack);
 }
 
+void Application::RestoreDrape()
+{
+    drape.lost = false;
+    const std::string file = drape.file;
+    DrapeImage image;
+    std::string reason;
+    if (ReadDrape(file, terrain, LargestTextureSide(), image, reason) && TakeDrape(*this, image, file, reason)) {
+        preparedColors.mode = -1; // TakeDrape coloured the terrain for the drape: the frame's own colours again
+        return;
+    }
+    DropDrape(*this);
+    console.PrintError("Error: the drape \"%s\" could not be made again in the new context: %s.", file.c_str(),
+                       reason.c_str());
+}
+
 bool Application::BeginDrape()
 {
     if (!colorMode || *colorMode != 3 || drape.texture == 0)

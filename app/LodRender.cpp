@@ -20,6 +20,7 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 
@@ -46,6 +47,8 @@ static void UploadChunk(LodMesh& lod, const Terrain& terrain, int node, int slot
         return;
     ChunkIndicesInData(terrain, lod.tree, node, lod.stripScratch);
     lod.slotIndices[(size_t)slot] = (GLsizei)lod.stripScratch.size();
+    std::copy(lod.stripScratch.begin(), lod.stripScratch.end(), lod.slotStrips.begin() + (size_t)slot * lod.indexCount);
+    lod.stripRevision++;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, lod.indexBuffer);
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, (GLintptr)OwnStripOffset(lod, slot),
                     (GLsizeiptr)(lod.stripScratch.size() * sizeof(unsigned short)), lod.stripScratch.data());
@@ -71,6 +74,9 @@ static void PrepareIndices(LodMesh& lod, const Terrain& terrain)
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     lod.ownStrips = ownStrips;
     lod.slotIndices.assign((size_t)ownStrips, 0);
+    std::vector<unsigned short>().swap(lod.slotStrips);
+    lod.slotStrips.resize((size_t)ownStrips * indices.size());
+    lod.stripRevision++;
     lod.stripScratch.reserve(indices.size());
 }
 

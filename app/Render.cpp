@@ -287,9 +287,7 @@ void Application::DrawTerrain()
 
 void Application::ReplayQuadMesh()
 {
-    if (IsStale(quadMesh, terrain) && !PrepareQuadMesh(quadMesh, terrain))
-        console.PrintError("Error: the driver could not store the %d x %d terrain's mesh; "
-                           "nothing is drawn until the terrain changes.", terrain.size, terrain.size);
+    RefreshQuadMesh();
     ReplayBuffer(quadMesh, GL_TRIANGLE_FAN);
 }
 
@@ -322,8 +320,10 @@ PreparedGeometry& Application::PrepareTerrainMesh()
         polyCount = stripMesh.triangles;
         return stripMesh;
     }
-    if (stripMesh.buffer != 0)
+    if (stripMesh.buffer != 0) {
         Release(stripMesh);
+        GiveBackFreedMemory();
+    }
     RefreshQuadMesh();
     terrain.CountQuadFrame(quadMesh.vertices, quadMesh.triangles);
     return quadMesh;
@@ -331,8 +331,9 @@ PreparedGeometry& Application::PrepareTerrainMesh()
 
 void Application::RefreshQuadMesh()
 {
-    if (IsStale(quadMesh, terrain))
-        PrepareQuadMesh(quadMesh, terrain);
+    if (IsStale(quadMesh, terrain) && !PrepareQuadMesh(quadMesh, terrain))
+        console.PrintError("Error: the driver could not store the %d x %d terrain's mesh; "
+                           "nothing is drawn until the terrain changes.", terrain.size, terrain.size);
 }
 
 void Application::ReleaseTerrainGL(bool contextGone)
@@ -388,6 +389,8 @@ void Application::DrawFixedScene()
 
 void Application::RenderFrame()
 {
+    if (drape.lost)
+        RestoreDrape(); // once after a context's loss: the file is read again
     RefreshColors();
     const bool skyOn = sky && *sky;
     if (skyOn)

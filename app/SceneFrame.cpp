@@ -84,6 +84,12 @@ static SceneView MakeSceneView(const Application& app)
     const bool skyOn = app.sky && *app.sky;
     for (int i = 0; i < 3; i++)
         v.fogColour[i] = skyOn ? kSkyHorizon[i] : 0.0f;
+    // As BeginDrape lays it on.
+    if (app.colorMode && *app.colorMode == 3 && app.drape.texture != 0) {
+        v.drapeTexture = app.drape.texture;
+        memcpy(v.drapeS, app.drape.sPlane, sizeof(v.drapeS));
+        memcpy(v.drapeT, app.drape.tPlane, sizeof(v.drapeT));
+    }
     return v;
 }
 
@@ -100,11 +106,29 @@ void Application::DrawShaderScene()
     if (lodMode && *lodMode) {
         // The window's width, not a query: in a browser every query waits for the GPU.
         if (SelectLodChunks(view.modelview, view.projection, kWindowWidth)) {
+            // Where a survey's outline passes, each chunk's own strip, and
+            // the chunks wholly outside it left out, as the fixed path does.
             lod.baseVertex.clear();
-            for (int node : lod.selection.draw)
-                lod.baseVertex.push_back(lod.cache.nodeSlot[(size_t)node] * kChunkVertices);
-            DrawSceneChunks(sceneShader, SceneChunks{lod.vertexBuffer, lod.baseVertex.data(),
-                                                     (int)lod.baseVertex.size()});
+            lod.drawnStrips.clear();
+            lod.drawnStripLengths.clear();
+            for (int node : lod.selection.draw) {
+                const int slot = lod.cache.nodeSlot[(size_t)node];
+                if (lod.ownStrips) {
+                    const int length = lod.slotIndices[(size_t)slot];
+                    if (length == 0)
+                        continue;
+                    lod.drawnStrips.push_back(lod.slotStrips.data() + (size_t)slot * lod.indexCount);
+                    lod.drawnStripLengths.push_back(length);
+                }
+                lod.baseVertex.push_back(slot * kChunkVertices);
+            }
+            SceneChunks chunks{lod.vertexBuffer, lod.baseVertex.data(), (int)lod.baseVertex.size()};
+            if (lod.ownStrips) {
+                chunks.strip = lod.drawnStrips.data();
+                chunks.stripLength = lod.drawnStripLengths.data();
+                chunks.revision = lod.stripRevision;
+            }
+            DrawSceneChunks(sceneShader, chunks);
         } else {
             DrawSceneFans(sceneShader, MeshOf(quadMesh));
         }
@@ -130,6 +154,11 @@ void Application::ReleaseGL()
 {
     if (sceneShader.created)
         DestroySceneShader(sceneShader);
+    if (drape.texture != 0) {
+        glDeleteTextures(1, &drape.texture);
+        drape.texture = 0;
+        drape.lost = true;
+    }
     ReleaseTerrainGL(false);
     console.ReleaseGL();
 }
@@ -138,6 +167,10 @@ void Application::ContextLost()
 {
     ForgetSceneShader(sceneShader);
     sceneShaderRefused = false;
+    if (drape.texture != 0) {
+        drape.texture = 0;
+        drape.lost = true;
+    }
     ReleaseTerrainGL(true);
     console.ContextLost();
     gl = QueryGLFeatures(); // the next context may offer something else

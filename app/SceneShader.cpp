@@ -128,47 +128,72 @@ const char* SceneGLSLVersion()
 // FOG (defined in the line after the version line): 1 mixes towards the
 // fog colour linearly from the range's start to its end (uFogRange: start
 // and 1 / (end - start)) in eye depth, |z| in eye coordinates (uEyeZ: the
-// model-view's third row), as GL_LINEAR fog does. The fog is applied per
-// vertex (what GL_FOG_HINT GL_FASTEST allows): per pixel it cost a software
-// renderer a tenth of the frame, and the terrain's triangles are small
-// enough that the two differ by a level at most. A constant, one program
-// each: a software renderer runs both sides of a branch on a uniform.
+// model-view's third row), as GL_LINEAR fog does. The factor is linear in
+// the depth until it is clamped, so it is worked out per vertex, unclamped,
+// and clamped and mixed per pixel: exactly the fixed pipeline's fog, also
+// on the large triangles of gentle ground, where a factor clamped at the
+// vertices fogged pixels nearer than the fog's start (3 levels of 255 on
+// 40 % of the frame of an imported slope). A constant, one program each: a
+// software renderer runs both sides of a branch on a uniform.
 //
-// The colour's source is the vertex colour; another source (an image laid
-// over the terrain, sampled at position.xz * scale + offset) would pass its
-// coordinates, the light factor and the fog factor on instead and take the
-// product in the fragment shader.
+// DRAPE 1: an image laid over the terrain (terrain.colors 3) modulates the
+// lit vertex colour, as GL_MODULATE does, before the fog. Its coordinates
+// are made from the position, as object-linear glTexGen makes them, and
+// interpolated; the texture's own filters sample it, so both ways take the
+// same texels from the same mip-map level.
 static const char kVertexShader[] =
     "uniform mat4 uModelViewProjection;\n"
     "uniform vec3 uLight;\n"
     "uniform float uAmbient;\n"
     "uniform vec4 uEyeZ;\n"
     "uniform vec2 uFogRange;\n"
-    "uniform vec3 uFogColour;\n"
-    "const int kFog = FOG;\n"
     "in vec3 aPosition;\n"
     "in vec3 aNormal;\n"
     "in vec3 aColour;\n"
     "out vec3 vColour;\n"
+    "#if FOG\n"
+    "out float vFog;\n"
+    "#endif\n"
+    "#if DRAPE\n"
+    "uniform vec4 uDrapeS;\n"
+    "uniform vec4 uDrapeT;\n"
+    "out vec2 vTexCoord;\n"
+    "#endif\n"
     "void main()\n"
     "{\n"
     "    vec4 position = vec4(aPosition, 1.0);\n"
-    "    vec3 colour = min(aColour * (uAmbient + max(dot(aNormal, uLight), 0.0)), 1.0);\n"
-    "    if (kFog == 1) {\n"
-    "        float depth = abs(dot(uEyeZ, position));\n"
-    "        colour = mix(uFogColour, colour, clamp(1.0 - (depth - uFogRange.x) * uFogRange.y, 0.0, 1.0));\n"
-    "    }\n"
-    "    vColour = colour;\n"
+    "    vColour = min(aColour * (uAmbient + max(dot(aNormal, uLight), 0.0)), 1.0);\n"
+    "#if FOG\n"
+    "    vFog = 1.0 - (abs(dot(uEyeZ, position)) - uFogRange.x) * uFogRange.y;\n"
+    "#endif\n"
+    "#if DRAPE\n"
+    "    vTexCoord = vec2(dot(uDrapeS, position), dot(uDrapeT, position));\n"
+    "#endif\n"
     "    gl_Position = uModelViewProjection * position;\n"
     "}\n";
 
 static const char kFragmentShader[] =
     "precision highp float;\n"
     "in vec3 vColour;\n"
+    "#if FOG\n"
+    "uniform vec3 uFogColour;\n"
+    "in float vFog;\n"
+    "#endif\n"
+    "#if DRAPE\n"
+    "uniform sampler2D uDrape;\n"
+    "in vec2 vTexCoord;\n"
+    "#endif\n"
     "out vec4 outColour;\n"
     "void main()\n"
     "{\n"
-    "    outColour = vec4(vColour, 1.0);\n"
+    "    vec3 colour = vColour;\n"
+    "#if DRAPE\n"
+    "    colour *= texture(uDrape, vTexCoord).rgb;\n"
+    "#endif\n"
+    "#if FOG\n"
+    "    colour = mix(uFogColour, colour, clamp(vFog, 0.0, 1.0));\n"
+    "#endif\n"
+    "    outColour = vec4(colour, 1.0);\n"
     "}\n";
 
 enum Attribute { kPosition = 0, kNormal = 1, kColour = 2 };
@@ -192,13 +217,13 @@ static GLuint CompileShader(GLenum kind, const char* versionLine, const char* de
     return shader;
 }
 
-static bool LinkProgram(SceneProgram& p, bool es, int fog)
+static bool LinkProgram(SceneProgram& p, bool es, int fog, int drape)
 {
     const char* versionLine = SceneGLSLVersion();
-    char fogLine[32];
-    snprintf(fogLine, sizeof(fogLine), "#define FOG %d\n", fog);
-    const GLuint vertex = CompileShader(GL_VERTEX_SHADER, versionLine, fogLine, kVertexShader);
-    const GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, versionLine, "", kFragmentShader);
+    char defines[64];
+    snprintf(defines, sizeof(defines), "#define FOG %d\n#define DRAPE %d\n", fog, drape);
+    const GLuint vertex = CompileShader(GL_VERTEX_SHADER, versionLine, defines, kVertexShader);
+    const GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, versionLine, defines, kFragmentShader);
     GLuint program = 0;
     if (vertex && fragment) {
         program = glCreateProgram();
@@ -231,6 +256,13 @@ static bool LinkProgram(SceneProgram& p, bool es, int fog)
     p.eyeZ = glGetUniformLocation(program, "uEyeZ");
     p.fogRange = glGetUniformLocation(program, "uFogRange");
     p.fogColour = glGetUniformLocation(program, "uFogColour");
+    p.drapeS = glGetUniformLocation(program, "uDrapeS");
+    p.drapeT = glGetUniformLocation(program, "uDrapeT");
+    if (drape) {
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "uDrape"), 0); // texture unit 0
+        glUseProgram(0);
+    }
     return true;
 }
 
@@ -246,8 +278,8 @@ bool CreateSceneShader(SceneShader& shader)
     shader.glVersion = version;
     shader.restart = es || version >= 31;
     shader.multiDraw = !es;
-    for (int fog = 0; fog < 2; fog++)
-        if (!LinkProgram(shader.programs[fog], es, fog)) {
+    for (int i = 0; i < 4; i++)
+        if (!LinkProgram(shader.programs[i], es, i & 1, i >> 1)) {
             DestroySceneShader(shader);
             return false;
         }
@@ -318,9 +350,9 @@ static void SetView(const SceneProgram& p, const float modelview[16], const floa
     glUniform4f(p.eyeZ, modelview[2], modelview[6], modelview[10], modelview[14]);
 }
 
-static void UseProgram(SceneShader& shader, bool fog, bool lighting)
+static void UseProgram(SceneShader& shader, bool fog, bool lighting, bool drape = false)
 {
-    const SceneProgram& p = shader.programs[fog ? 1 : 0];
+    const SceneProgram& p = shader.programs[(fog ? 1 : 0) + (drape ? 2 : 0)];
     if (shader.current == &p && shader.currentLighting == lighting)
         return;
     if (shader.current != &p) {
@@ -330,6 +362,10 @@ static void UseProgram(SceneShader& shader, bool fog, bool lighting)
             const float range = v.fogEnd - v.fogStart;
             glUniform2f(p.fogRange, v.fogStart, range > 0.0f ? 1.0f / range : 0.0f);
             glUniform3fv(p.fogColour, 1, v.fogColour);
+        }
+        if (drape) {
+            glUniform4fv(p.drapeS, 1, v.drapeS);
+            glUniform4fv(p.drapeT, 1, v.drapeT);
         }
     }
     SetView(p, shader.view.modelview, shader.view.projection, lighting);
@@ -342,6 +378,10 @@ void BeginSceneShader(SceneShader& shader, const SceneView& view)
     shader.view = view;
     shader.current = nullptr;
     glBindVertexArray(shader.vertexArray);
+    if (view.drapeTexture != 0) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, view.drapeTexture);
+    }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     if (!shader.es) {
@@ -366,6 +406,8 @@ void EndSceneShader(SceneShader& shader)
     if (shader.es)
         glDisable(GL_PRIMITIVE_RESTART_FIXED_INDEX);
 #endif
+    if (shader.view.drapeTexture != 0)
+        glBindTexture(GL_TEXTURE_2D, 0);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glUseProgram(0);
@@ -376,7 +418,7 @@ void EndSceneShader(SceneShader& shader)
 // attributes on `buffer`'s MeshVertex from vertex `first` on.
 static void PointAtMesh(SceneShader& shader, unsigned int buffer, size_t first)
 {
-    UseProgram(shader, shader.view.fogEnd > 0.0f, shader.view.lighting);
+    UseProgram(shader, shader.view.fogEnd > 0.0f, shader.view.lighting, shader.view.drapeTexture != 0);
     const GLsizei stride = sizeof(MeshVertex);
     const size_t at = first * sizeof(MeshVertex);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
@@ -470,6 +512,8 @@ void DrawSceneFans(SceneShader& shader, const SceneMesh& fans)
 {
     const bool lines = shader.view.wireframe;
     SceneIndices& indices = lines ? shader.fanLines : shader.fans;
+    if (fans.primitives == 0)
+        return; // no buffer to point at (one the driver refused)
     PointAtMesh(shader, fans.buffer, 0);
     if (!lines && shader.multiDraw) {
         glMultiDrawArrays(GL_TRIANGLE_FAN, fans.first, fans.count, fans.primitives);
@@ -488,6 +532,8 @@ void DrawSceneFans(SceneShader& shader, const SceneMesh& fans)
 // each row.
 void DrawSceneStrips(SceneShader& shader, const SceneMesh& strips)
 {
+    if (strips.primitives == 0)
+        return;
     if (!shader.view.wireframe) {
         PointAtMesh(shader, strips.buffer, 0);
         if (shader.multiDraw) {
@@ -517,51 +563,87 @@ void DrawSceneStrips(SceneShader& shader, const SceneMesh& strips)
     }
 }
 
+// Chunk i's strip (its own, or the shared one) appended to `list` moved to
+// its vertices: as lines (every triangle's edges), or as a strip, joined to
+// the strip before it by repeating an index at each end when the strips go
+// into one call (the shared strip has an even length, so every chunk keeps
+// its winding; an own strip may not, which only culling would show).
+template <typename Index>
+static void AppendChunk(std::vector<uint32_t>& list, const Index* strip, size_t length, uint32_t base, bool lines,
+                        bool join)
+{
+    if (lines) {
+        for (size_t k = 2; k < length; k++) {
+            const uint32_t a = strip[k - 2] + base, b = strip[k - 1] + base, c = strip[k] + base;
+            if (k % 2 == 0)
+                PushEdges(list, a, b, c);
+            else
+                PushEdges(list, b, a, c);
+        }
+        return;
+    }
+    if (join && !list.empty()) {
+        const uint32_t ends[2] = {list.back(), strip[0] + base};
+        list.insert(list.end(), ends, ends + 2);
+    }
+    for (size_t k = 0; k < length; k++)
+        list.push_back(strip[k] + base);
+}
+
 // One index list for every chunk drawn: each chunk's strip moved to its
-// vertices; without multiple draws the strips are joined by repeating an
-// index at each end (every strip has an even length, so every chunk keeps
-// its winding); outlines as lines. Made again only when the chunks drawn
-// changed.
+// vertices; with multiple draws a strip each, without them the strips
+// joined into one; outlines as lines. Made again only when the chunks drawn
+// or their own strips changed.
 void DrawSceneChunks(SceneShader& shader, const SceneChunks& chunks)
 {
     const bool lines = shader.view.wireframe;
-    if (lines && shader.chunkLineStrip.empty())
+    const bool own = chunks.strip != nullptr;
+    if (lines && !own && shader.chunkLineStrip.empty())
         PushStripEdges(shader.chunkLineStrip, shader.chunkStrip.data(), shader.chunkStrip.size(), 0);
     SceneIndices& indices = lines ? shader.chunkLines : shader.chunks;
     const int form = lines ? 2 : shader.multiDraw ? 1 : 0;
-    const bool same = indices.made && shader.chunkForm == form &&
+    const bool same = indices.made && shader.chunkForm == form && shader.drawnOwnStrips == own &&
+                      (!own || shader.drawnStripRevision == chunks.revision) &&
                       shader.drawnChunks.size() == (size_t)chunks.chunks &&
                       std::equal(shader.drawnChunks.begin(), shader.drawnChunks.end(), chunks.firstVertex);
     PointAtMesh(shader, chunks.vertexBuffer, 0);
+    const bool apart = !lines && shader.multiDraw;
     if (!same) {
         std::vector<uint32_t>& list = shader.frameIndices;
         list.clear();
-        const std::vector<uint32_t>& strip = lines ? shader.chunkLineStrip : shader.chunkStrip;
+        if (apart) {
+            shader.chunkCounts.clear();
+            shader.chunkOffsets.clear();
+        }
         for (int i = 0; i < chunks.chunks; i++) {
             const uint32_t base = (uint32_t)chunks.firstVertex[i];
-            if (!lines && !shader.multiDraw && !list.empty()) {
-                const uint32_t join[2] = {list.back(), strip[0] + base};
-                list.insert(list.end(), join, join + 2);
+            const size_t before = list.size();
+            if (own)
+                AppendChunk(list, chunks.strip[i], (size_t)chunks.stripLength[i], base, lines, !apart);
+            else if (lines) // the shared outline, made once
+                for (uint32_t index : shader.chunkLineStrip)
+                    list.push_back(index + base);
+            else
+                AppendChunk(list, shader.chunkStrip.data(), shader.chunkStrip.size(), base, false, !apart);
+            if (apart) {
+                shader.chunkCounts.push_back((int)(list.size() - before));
+                shader.chunkOffsets.push_back((const void*)(before * sizeof(uint32_t)));
             }
-            for (uint32_t index : strip)
-                list.push_back(index + base);
         }
         Upload(indices, list, GL_STREAM_DRAW);
         shader.drawnChunks.assign(chunks.firstVertex, chunks.firstVertex + chunks.chunks);
+        shader.drawnOwnStrips = own;
+        shader.drawnStripRevision = chunks.revision;
         shader.chunkForm = form;
         // The other list no longer matches the selection it was made for.
         (lines ? shader.chunks : shader.chunkLines).made = false;
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.buffer);
-    if (!lines && shader.multiDraw) {
+    if (apart) {
         // A strip each, as the fixed path draws them.
-        const size_t n = (size_t)chunks.chunks, length = shader.chunkStrip.size();
-        shader.chunkCounts.assign(n, (GLsizei)length);
-        shader.chunkOffsets.resize(n);
-        for (size_t i = 0; i < n; i++)
-            shader.chunkOffsets[i] = (const void*)(i * length * sizeof(uint32_t));
-        glMultiDrawElements(GL_TRIANGLE_STRIP, shader.chunkCounts.data(), GL_UNSIGNED_INT,
-                            shader.chunkOffsets.data(), (GLsizei)n);
+        if (!shader.chunkCounts.empty())
+            glMultiDrawElements(GL_TRIANGLE_STRIP, shader.chunkCounts.data(), GL_UNSIGNED_INT,
+                                shader.chunkOffsets.data(), (GLsizei)shader.chunkCounts.size());
     } else if (indices.count > 0) {
         glDrawElements(lines ? GL_LINES : GL_TRIANGLE_STRIP, indices.count, GL_UNSIGNED_INT, nullptr);
     }
@@ -574,6 +656,8 @@ static void MakeNormals(SceneShader& shader, const Terrain& terrain)
     points.reserve((size_t)terrain.dataRows * terrain.dataColumns * 6);
     for (int r = 0; r < terrain.dataRows; r++)
         for (int c = 0; c < terrain.dataColumns; c++) {
+            if (terrain.OutsideData(c, r))
+                continue;
             const TerrainVertex& v = terrain.At(r, c);
             const float x = c * terrain.spacing, z = r * terrain.spacing;
             const float line[6] = {x, v.height, z, x + 2.5f * v.normal.x, v.height + 2.5f * v.normal.y,

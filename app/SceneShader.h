@@ -38,6 +38,12 @@ struct SceneView {
     bool wireframe;       // the terrain's triangles as their outlines
     float fogStart, fogEnd; // linear in eye depth; fogEnd 0: no fog
     float fogColour[3];
+    // An image over the terrain (terrain.colors 3), 0: none. Its texture
+    // coordinates from the vertex's position, object-linear as glTexGen
+    // makes them: s = drapeS . (x, y, z, 1), t = drapeT . (x, y, z, 1); it
+    // modulates the lit vertex colour.
+    unsigned int drapeTexture = 0;
+    float drapeS[4] = {0, 0, 0, 0}, drapeT[4] = {0, 0, 0, 0};
 };
 
 // A buffer of MeshVertex drawn as `primitives` fans or strips: primitive i
@@ -53,11 +59,16 @@ struct SceneMesh {
 
 // Level-of-detail chunks: chunk i is kChunkVertices vertices of the buffer
 // from vertex firstVertex[i], drawn with the strip every chunk shares
-// (ChunkIndices).
+// (ChunkIndices), or where a survey's outline passes with a strip of its own:
+// stripLength[i] indices from strip[i] (ChunkIndicesInData). `revision`
+// changes whenever any of those strips does.
 struct SceneChunks {
     unsigned int vertexBuffer;
     const int* firstVertex;
     int chunks;
+    const unsigned short* const* strip = nullptr; // null: the shared strip
+    const int* stripLength = nullptr;
+    unsigned int revision = 0;
 };
 
 // An index buffer derived from a mesh, current while its buffer and
@@ -73,10 +84,11 @@ struct SceneIndices {
 struct SceneProgram {
     unsigned int program = 0;
     int modelviewProjection = -1, light = -1, ambient = -1, eyeZ = -1, fogRange = -1, fogColour = -1;
+    int drapeS = -1, drapeT = -1;
 };
 
 struct SceneShader {
-    SceneProgram programs[2];   // without fog, with fog
+    SceneProgram programs[4];   // without fog, with fog; the same with a drape
     unsigned int vertexArray = 0;
     unsigned int skyBuffer = 0;
     unsigned int normalsBuffer = 0;
@@ -87,6 +99,8 @@ struct SceneShader {
     std::vector<uint32_t> chunkStrip, chunkLineStrip; // one chunk's, from vertex 0
     std::vector<uint32_t> frameIndices;               // the chunks' lists, refilled
     std::vector<int> drawnChunks;                     // the chunks those lists were made for
+    bool drawnOwnStrips = false;                      // with strips of their own
+    unsigned int drawnStripRevision = 0;              // of that revision
     int chunkForm = 0;                                // and how: 0 joined, 1 apart, 2 lines
     bool created = false;
     bool es = false;      // OpenGL ES or WebGL: no polygon mode, restart always on

@@ -3,6 +3,7 @@
 // switched back and forth, refused values, kept in the settings file; the
 // scene's objects released and forgotten with the context.
 #include "tests/app/AppFixture.h"
+#include "tests/common/GeoFixtures.h"
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestWindow.h"
 
@@ -113,7 +114,20 @@ TEST(SceneShader, EverySceneDrawsTheFixedPipelinesPicture)
         }
     }
     WriteFile("island.asc", asc);
-    struct Row { const char* scene; std::vector<const char*> lines; };
+    // A slope of 129 x 129 samples, its west half under an image of fine
+    // stripes and squares (a texel a sample: the filters and the mip-map
+    // level show), its east half in the palette's colours.
+    WriteTerrainTiff("ground.tif", 129);
+    WriteImageTiff("west.tif", 64, 129, 500000.0, 4000000.0, 10.0,
+                   [](int x, int y, unsigned char* rgb) {
+                       rgb[0] = (unsigned char)(x * 4), rgb[1] = (unsigned char)(255 - y * 2);
+                       rgb[2] = ((x / 4 + y / 4) % 2) ? 230 : 30;
+                   },
+                   UtmWkt());
+    // A real survey with no data around it: nothing drawn past its outline.
+    const char* const survey = "/work/shared/data/dem/hugo-site.asc";
+    const std::string importSurvey = std::string("terrain.import ") + survey;
+    struct Row { const char* scene; std::vector<const char*> lines; const char* needs = nullptr; };
     const Row rows[] = {
         {"default terrain above the centre", {}},
         {"the whole terrain", {"camera.fit"}},
@@ -132,9 +146,28 @@ TEST(SceneShader, EverySceneDrawsTheFixedPipelinesPicture)
         {"strips, wireframe", {"camera.fit", "terrain.drawQuad = 0", "wireframe = 1"}},
         {"an import with sea level", {"terrain.import island.asc", "terrain.colors = 1", "camera.fit"}},
         {"HUD lines", {"camera.fit", "hud.fps = 1", "hud.position = 1"}},
+        {"a drape", {"terrain.import ground.tif", "terrain.drape west.tif", "camera.fit"}},
+        {"a drape, strips", {"terrain.import ground.tif", "terrain.drape west.tif", "camera.fit",
+                             "terrain.drawQuad = 0"}},
+        {"a drape, level of detail", {"terrain.import ground.tif", "terrain.drape west.tif",
+                                      "camera.setPos 0 80 -300 90 -10", "terrain.lod = 1"}},
+        {"a drape, unlit, fog under the sky", {"terrain.import ground.tif", "terrain.drape west.tif",
+                                               "camera.setPos 0 80 -300 90 -10", "lighting = 0", "sky = 1",
+                                               "fog = 500"}},
+        {"fog over the large triangles of a gentle slope",
+         {"terrain.import ground.tif", "terrain.colors = 1", "camera.setPos 0 80 -300 90 -10", "fog = 500"}},
+        {"a survey's outline, quadtree", {importSurvey.c_str(), "camera.fit"}, survey},
+        {"a survey's outline, strips", {importSurvey.c_str(), "camera.fit", "terrain.drawQuad = 0"}, survey},
+        {"a survey's outline, level of detail", {importSurvey.c_str(), "camera.fit", "terrain.lod = 1"}, survey},
+        {"a survey's outline, wireframe chunks and normals",
+         {importSurvey.c_str(), "camera.fit", "terrain.lod = 1", "wireframe = 1", "drawNormals = 1"}, survey},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.scene);
+        if (row.needs && !FileExists(row.needs)) {
+            printf("%s: skipped, %s is absent\n", row.scene, row.needs);
+            continue;
+        }
         Reset(app);
         for (const char* line : row.lines)
             Execute(app, line);
@@ -144,6 +177,36 @@ TEST(SceneShader, EverySceneDrawsTheFixedPipelinesPicture)
         EXPECT_GT(Drawn(fixed, clear), kWidth * kHeight / 50) << "the scene shows little";
         EXPECT_EQ(Differences(fixed, Picture(app, SceneRenderer::Shader)), "");
         EXPECT_EQ(Differences(fixed, Picture(app, SceneRenderer::Shader, false)), "") << "as in ES";
+    }
+    app.rendererChoice = SceneRenderer::Auto;
+}
+
+// The chunks recoloured in their slots (the tree kept): the shader path's
+// very next frame shows the new colours, both ways, as the fixed path does.
+TEST(SceneShader, RecolouredChunksShowTheirNewColours)
+{
+    Application& app = TheAppWithWindow();
+    WriteFile("ramp.txt", "0% 255 0 0\n100% 0 0 255\n");
+    Reset(app);
+    Execute(app, "camera.setPos 0 120 -300 90 -20");
+    Execute(app, "terrain.lod = 1");
+    Picture(app, SceneRenderer::Shader);
+    struct Row { const char* line; bool multiDraw; };
+    const Row rows[] = {{"terrain.colors = 1", true}, {"terrain.palette ramp.txt", false},
+                        {"terrain.colors = 2", true}, {"terrain.palette", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        app.lod.builder.hold = true; // a tree started now would wait: the frame would show it
+        Execute(app, row.line);
+        app.console.notify.Clear();
+        app.sceneShader.multiDraw = row.multiDraw;
+        DrawFrame(app);
+        EXPECT_TRUE(app.shaderSceneDrawn);
+        EXPECT_FALSE(app.lod.waiting) << "the tree was built again";
+        const std::vector<unsigned char> shader = ShownFrame();
+        app.lod.builder.hold = false;
+        EXPECT_EQ(Differences(Picture(app, SceneRenderer::Fixed), shader), "") << (row.multiDraw ? "" : "as in ES");
+        app.rendererChoice = SceneRenderer::Shader;
     }
     app.rendererChoice = SceneRenderer::Auto;
 }
@@ -243,4 +306,42 @@ TEST(SceneShader, RendererRegisteredLast)
               "auto: the fixed-function pipeline where the context has it, shaders where not; "
               "fixed or shader: that one (from the next frame)");
     EXPECT_EQ(ConsoleVars::CVarValue<std::string>("renderer"), "auto");
+}
+
+// The drape's texture goes with its context: the next frame reads its file
+// again, and both ways draw the draped picture as before; a drape whose file
+// is gone by then is dropped with one Error line.
+TEST(SceneShader, DrapeMadeAgainWithTheContext)
+{
+    Application& app = TheAppWithWindow();
+    WriteTerrainTiff("ground.tif", 129);
+    WriteImageTiff("west.tif", 64, 129, 500000.0, 4000000.0, 10.0,
+                   [](int x, int y, unsigned char* rgb) { rgb[0] = (unsigned char)(x * 4), rgb[1] = 40, rgb[2] = (unsigned char)y; },
+                   UtmWkt());
+    Reset(app);
+    for (const char* line : {"terrain.import ground.tif", "terrain.drape west.tif", "camera.fit"})
+        Execute(app, line);
+    app.console.notify.Clear();
+    const std::vector<unsigned char> before = Picture(app, SceneRenderer::Fixed);
+
+    app.ReleaseGL();
+    EXPECT_EQ(app.drape.texture, 0u);
+    EXPECT_EQ(Differences(before, Picture(app, SceneRenderer::Shader)), "") << "after ReleaseGL";
+    EXPECT_NE(app.drape.texture, 0u);
+
+    ASSERT_TRUE(app.InitGraphics()) << SDL_GetError();
+    app.ContextLost();
+    for (SceneRenderer r : {SceneRenderer::Fixed, SceneRenderer::Shader})
+        EXPECT_EQ(Differences(before, Picture(app, r)), "") << "after a new context";
+    EXPECT_EQ(*app.colorMode, 3);
+
+    app.ReleaseGL();
+    std::remove("west.tif");
+    Picture(app, SceneRenderer::Shader);
+    EXPECT_EQ(LastOutput(app.console, Error).rfind("Error: the drape \"west.tif\" could not be made again", 0), 0u)
+        << LastOutput(app.console, Error);
+    EXPECT_EQ(app.drape.texture, 0u);
+    EXPECT_EQ(*app.colorMode, 1) << "the palette's colours in its place";
+    EXPECT_EQ(Execute(app, "terrain.drape"), "Drape: none");
+    app.rendererChoice = SceneRenderer::Auto;
 }

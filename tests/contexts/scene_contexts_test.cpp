@@ -97,6 +97,7 @@ struct Scene {
     const char* name;
     Mesh mesh;
     bool wireframe, fog, lighting, normals, sky;
+    bool drape = false; // an image laid over it, as terrain.colors 3 draws
 };
 
 const Scene kScenes[] = {
@@ -107,7 +108,34 @@ const Scene kScenes[] = {
     {"strips, wireframe", Mesh::Strips, true, false, true, false, false},
     {"chunks with skirts, sky", Mesh::Chunks, false, false, true, false, true},
     {"chunks, wireframe, fog", Mesh::Chunks, true, true, true, true, false},
+    {"fans, draped, fog", Mesh::Fans, false, true, true, false, false, true},
+    {"chunks, draped, unlit", Mesh::Chunks, false, false, false, false, false, true},
 };
+
+// A 64 x 64 image of squares and gradients with its mip-maps, filtered as
+// the viewer's drape is.
+GLuint DrapeTexture()
+{
+    std::vector<unsigned char> rgba(64 * 64 * 4);
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++) {
+            unsigned char* t = &rgba[(y * 64 + x) * 4];
+            t[0] = (unsigned char)(x * 4), t[1] = (unsigned char)(255 - y * 4);
+            t[2] = ((x / 4 + y / 4) % 2) ? 230 : 30, t[3] = 255;
+        }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
 
 // Every scene in the current context, read back as RGB rows; GL errors
 // counted in `errors`.
@@ -117,11 +145,18 @@ std::vector<std::vector<unsigned char>> DrawScenes(std::string& errors)
     SceneShader shader;
     EXPECT_TRUE(CreateSceneShader(shader)) << SceneGLSLVersion();
     const GLuint fans = Buffer(d.fans.vertices), strips = Buffer(d.strips), chunks = Buffer(d.chunkVertices);
+    const GLuint drape = DrapeTexture();
     std::vector<std::vector<unsigned char>> pictures;
     for (const Scene& s : kScenes) {
         glClearColor(s.sky ? 0.80f : 0.0f, s.sky ? 0.86f : 0.0f, s.sky ? 0.92f : 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        BeginSceneShader(shader, d.View(s.wireframe, s.fog, s.lighting));
+        SceneView view = d.View(s.wireframe, s.fog, s.lighting);
+        if (s.drape) { // the image over the whole terrain, 128 units a side
+            view.drapeTexture = drape;
+            view.drapeS[0] = 1.0f / 128.0f;
+            view.drapeT[2] = 1.0f / 128.0f;
+        }
+        BeginSceneShader(shader, view);
         if (s.mesh == Mesh::Fans)
             DrawSceneFans(shader, SceneMesh{fans, d.fans.first.data(), d.fans.count.data(),
                                             (int)d.fans.first.size(), 1});
@@ -149,6 +184,7 @@ std::vector<std::vector<unsigned char>> DrawScenes(std::string& errors)
     }
     const GLuint buffers[3] = {fans, strips, chunks};
     glDeleteBuffers(3, buffers);
+    glDeleteTextures(1, &drape);
     DestroySceneShader(shader);
     return pictures;
 }
