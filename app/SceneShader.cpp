@@ -24,6 +24,7 @@
 #include "app/SceneShader.h"
 
 #include "app/SkyDome.h"
+#include "app/StripSteps.h"
 #include "terrain/ChunkLod.h"
 
 #include <GL/gl.h>
@@ -278,6 +279,7 @@ bool CreateSceneShader(SceneShader& shader)
     shader.glVersion = version;
     shader.restart = es || version >= 31;
     shader.multiDraw = !es;
+    shader.fences = !es && version >= 32;
     for (int i = 0; i < 4; i++)
         if (!LinkProgram(shader.programs[i], es, i & 1, i >> 1)) {
             DestroySceneShader(shader);
@@ -536,6 +538,10 @@ void DrawSceneStrips(SceneShader& shader, const SceneMesh& strips)
         return;
     if (!shader.view.wireframe) {
         PointAtMesh(shader, strips.buffer, 0);
+        if (shader.multiDraw && shader.fences) {
+            DrawStripsInSteps(strips.first, strips.count, strips.primitives);
+            return;
+        }
         if (shader.multiDraw) {
             glMultiDrawArrays(GL_TRIANGLE_STRIP, strips.first, strips.count, strips.primitives);
             return;

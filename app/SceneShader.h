@@ -106,6 +106,7 @@ struct SceneShader {
     bool es = false;      // OpenGL ES or WebGL: no polygon mode, restart always on
     bool restart = false; // primitive restart: the fans in one call with few indices
     bool multiDraw = false; // glMultiDraw*: desktop contexts; cleared, the ES way is taken
+    bool fences = false;    // glFenceSync: the strips go in steps (StripSteps.h); OpenGL 3.2
     std::vector<int> chunkCounts;              // per chunk drawn: its strip's length
     std::vector<const void*> chunkOffsets;     // and where it starts in the list
     int glVersion = 0;    // major * 10 + minor

@@ -92,19 +92,26 @@ protected:
 };
 
 // Every strip is drawn, the driver never holds more than a quarter of the
-// frame unfinished, and no fence is
-// left behind, frame after frame.
+// frame unfinished, and no fence is left behind, frame after frame, by
+// either of the scene's renderers.
 TEST_F(StripSteps, OnlyAFewStepsUnfinishedInTheDriver)
 {
     ASSERT_TRUE(app.gl.fences) << "llvmpipe offers OpenGL 3.2's fences";
     const long long frameVertices = (long long)(app.terrain.size - 1) * app.terrain.size * 2;
-    for (int frame = 1; frame <= 3; frame++) {
-        app.RenderFrame();
-        EXPECT_EQ(sentVertices, frame * frameVertices);
-        EXPECT_LE(mostUnfinished, frameVertices / 4) << "frame " << frame;
-        EXPECT_GT(fencesMade, 0);
-        EXPECT_EQ(fencesDeleted, fencesMade) << "frame " << frame;
-        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    for (SceneRenderer renderer : {SceneRenderer::Fixed, SceneRenderer::Shader}) {
+        app.rendererChoice = renderer;
+        Frame(); // the shader path's objects made
+        sentVertices = mostUnfinished = finishedAt = 0;
+        fencesMade = fencesDeleted = 0;
+        const char* name = renderer == SceneRenderer::Fixed ? "fixed" : "shader";
+        for (int frame = 1; frame <= 3; frame++) {
+            app.RenderFrame();
+            EXPECT_EQ(sentVertices, frame * frameVertices) << name;
+            EXPECT_LE(mostUnfinished, frameVertices / 4) << name << ", frame " << frame;
+            EXPECT_GT(fencesMade, 0) << name;
+            EXPECT_EQ(fencesDeleted, fencesMade) << name << ", frame " << frame;
+            EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR) << name;
+        }
     }
 }
 
