@@ -132,7 +132,7 @@ bool MosaicFiles(const GdalTools& gdal, const std::vector<std::string>& words, s
 GDALDatasetH OpenMosaic(const GdalTools& gdal, const std::vector<std::string>& files, std::string& reason)
 {
     std::vector<GDALDatasetH> tiles;
-    double firstGt[6];
+    double firstGt[6] = {0, 0, 0, 0, 0, 0};
     bool otherCells = false;
     const bool checked = OpenTiles(gdal, files, tiles, firstGt, otherCells, reason);
     // GDALBuildVRT opens the files again by name, as it needs them.

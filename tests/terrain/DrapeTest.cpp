@@ -155,14 +155,14 @@ TEST(Drape, BandLayoutsAreRead)
     std::vector<unsigned char> plane(129 * 129);
     GDALDatasetH grey = create("grey.tif", 1);
     std::fill(plane.begin(), plane.end(), 90);
-    GDALRasterIO(GDALGetRasterBand(grey, 1), GF_Write, 0, 0, 129, 129, plane.data(), 129, 129, GDT_Byte, 0, 0);
+    ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(grey, 1), GF_Write, 0, 0, 129, 129, plane.data(), 129, 129, GDT_Byte, 0, 0), CE_None);
     GDALClose(grey);
     GDALDatasetH rgba = create("rgba.tif", 4);
     GDALSetRasterColorInterpretation(GDALGetRasterBand(rgba, 4), GCI_AlphaBand);
     for (int b = 1; b <= 4; b++) {
         for (int i = 0; i < 129 * 129; i++)
             plane[i] = b == 4 ? (i % 129 < 64 ? 255 : 0) : (unsigned char)(b * 60);
-        GDALRasterIO(GDALGetRasterBand(rgba, b), GF_Write, 0, 0, 129, 129, plane.data(), 129, 129, GDT_Byte, 0, 0);
+        ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(rgba, b), GF_Write, 0, 0, 129, 129, plane.data(), 129, 129, GDT_Byte, 0, 0), CE_None);
     }
     GDALClose(rgba);
     GDALDatasetH paletted = create("paletted.tif", 1);
@@ -173,7 +173,7 @@ TEST(Drape, BandLayoutsAreRead)
     GDALSetRasterColorTable(GDALGetRasterBand(paletted, 1), table);
     GDALDestroyColorTable(table);
     std::fill(plane.begin(), plane.end(), 1);
-    GDALRasterIO(GDALGetRasterBand(paletted, 1), GF_Write, 0, 0, 129, 129, plane.data(), 129, 129, GDT_Byte, 0, 0);
+    ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(paletted, 1), GF_Write, 0, 0, 129, 129, plane.data(), 129, 129, GDT_Byte, 0, 0), CE_None);
     GDALClose(paletted);
     GDALDatasetH wide = GDALCreate(GDALGetDriverByName("GTiff"), "wide.tif", 129, 129, 1, GDT_UInt16, nullptr);
     GDALSetGeoTransform(wide, (double*)gt);
@@ -181,7 +181,7 @@ TEST(Drape, BandLayoutsAreRead)
     std::vector<unsigned short> ramp(129 * 129);
     for (int i = 0; i < 129 * 129; i++)
         ramp[i] = (unsigned short)(1000 + 100 * (i % 129)); // 1000 .. 13800 west to east
-    GDALRasterIO(GDALGetRasterBand(wide, 1), GF_Write, 0, 0, 129, 129, ramp.data(), 129, 129, GDT_UInt16, 0, 0);
+    ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(wide, 1), GF_Write, 0, 0, 129, 129, ramp.data(), 129, 129, GDT_UInt16, 0, 0), CE_None);
     GDALClose(wide);
     WriteImageTiff("nocrs.tif", 129, 129, 500000.0, 4000000.0, 10.0,
                    [](int, int, unsigned char* rgb) { rgb[0] = 30, rgb[1] = 140, rgb[2] = 70; }, "");

@@ -396,8 +396,9 @@ TEST(Import, NoDataAroundASurveyIsOutsideTheData)
         };
         for (size_t i = 0; i + 2 < strip.size(); i++) {
             const int a = strip[i], b = strip[i + 1], c = strip[i + 2];
-            if (a != b && b != c && a != c)
+            if (a != b && b != c && a != c) {
                 EXPECT_FALSE(Off(a) || Off(b) || Off(c)) << "chunk " << node << ", index " << i;
+            }
         }
     }
 
