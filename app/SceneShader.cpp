@@ -16,10 +16,14 @@
 //
 // Only what OpenGL ES 3.0 and WebGL 2 accept is used otherwise: no client
 // arrays, no display lists, no polygon mode for the outlines (lines from
-// index lists), no base-vertex draws (the chunks' strips are offset on the
-// CPU into one index list per frame, made again only when the selection
-// changed), 32-bit indices, primitive restart at the largest index (always
-// on in WebGL 2, a switch in ES 3.0, an index to set on the desktop).
+// index lists), 32-bit indices, primitive restart at the largest index
+// (always on in WebGL 2, a switch in ES 3.0, an index to set on the
+// desktop). Base-vertex draws only where the context has them (desktop
+// 3.2 on): there the chunks share one 16-bit strip, as the fixed path's
+// do; elsewhere, and for chunks with strips of their own, each chunk's
+// strip is offset on the CPU into one index list, made again only when the
+// selection changed. At 4097 that list is megabytes the renderer reads
+// every frame where the shared strip is a few kilobytes that stay cached.
 #define GL_GLEXT_PROTOTYPES
 #include "app/SceneShader.h"
 
@@ -293,6 +297,14 @@ bool CreateSceneShader(SceneShader& shader)
     std::vector<unsigned short> strip;
     ChunkIndices(strip);
     shader.chunkStrip.assign(strip.begin(), strip.end());
+    shader.baseVertex = !es && version >= 32;
+    if (shader.baseVertex) {
+        glGenBuffers(1, &shader.sharedStripBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shader.sharedStripBuffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(strip.size() * sizeof(unsigned short)), strip.data(),
+                     GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
     shader.created = true;
     return true;
 }
@@ -310,6 +322,7 @@ void DestroySceneShader(SceneShader& shader)
     glDeleteVertexArrays(1, &shader.vertexArray);
     glDeleteBuffers(1, &shader.skyBuffer);
     glDeleteBuffers(1, &shader.normalsBuffer);
+    glDeleteBuffers(1, &shader.sharedStripBuffer);
     for (SceneIndices* indices : {&shader.fans, &shader.fanLines, &shader.stripLines, &shader.chunks,
                                   &shader.chunkLines})
         DeleteIndices(*indices);
@@ -604,6 +617,17 @@ void DrawSceneChunks(SceneShader& shader, const SceneChunks& chunks)
 {
     const bool lines = shader.view.wireframe;
     const bool own = chunks.strip != nullptr;
+    if (!lines && !own && shader.multiDraw && shader.baseVertex) {
+        // Every chunk from its first vertex with the shared strip, one call.
+        shader.sharedCounts.assign((size_t)chunks.chunks, (int)shader.chunkStrip.size());
+        shader.sharedOffsets.assign((size_t)chunks.chunks, nullptr);
+        PointAtMesh(shader, chunks.vertexBuffer, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shader.sharedStripBuffer);
+        if (chunks.chunks > 0)
+            glMultiDrawElementsBaseVertex(GL_TRIANGLE_STRIP, shader.sharedCounts.data(), GL_UNSIGNED_SHORT,
+                                          shader.sharedOffsets.data(), (GLsizei)chunks.chunks, chunks.firstVertex);
+        return;
+    }
     if (lines && !own && shader.chunkLineStrip.empty())
         PushStripEdges(shader.chunkLineStrip, shader.chunkStrip.data(), shader.chunkStrip.size(), 0);
     SceneIndices& indices = lines ? shader.chunkLines : shader.chunks;

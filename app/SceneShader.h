@@ -109,6 +109,10 @@ struct SceneShader {
     bool fences = false;    // glFenceSync: the strips go in steps (StripSteps.h); OpenGL 3.2
     std::vector<int> chunkCounts;              // per chunk drawn: its strip's length
     std::vector<const void*> chunkOffsets;     // and where it starts in the list
+    bool baseVertex = false;         // glMultiDrawElementsBaseVertex: desktop 3.2 on
+    unsigned int sharedStripBuffer = 0; // with it, the one strip every chunk shares (16-bit)
+    std::vector<int> sharedCounts;              // its length, once per chunk drawn
+    std::vector<const void*> sharedOffsets;     // all zero
     int glVersion = 0;    // major * 10 + minor
     // The frame being drawn (BeginSceneShader).
     SceneView view;

@@ -237,8 +237,9 @@ TEST(Input, PointerRecentredOnlyAfterItMoved)
         const bool away = app.pointerAway;
         app.UpdateMovement();
         EXPECT_EQ(away && app.mouseCaptured && !app.pointerAway, r.warped) << r.name;
-        if (app.mouseCaptured)
+        if (app.mouseCaptured) {
             EXPECT_FALSE(app.pointerAway) << r.name << ": the next frame warps again";
+        }
     }
 }
 

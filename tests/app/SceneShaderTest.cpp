@@ -42,13 +42,17 @@ void DrawFrame(Application& app)
 // The frame as drawn with `renderer`; level-of-detail scenes are drawn until
 // every chunk the view wants is built. Without multiDraw the shader path
 // draws as in ES and WebGL 2 (restart indices, a call per strip, the chunks
-// joined).
-std::vector<unsigned char> Picture(Application& app, SceneRenderer renderer, bool multiDraw = true)
+// joined); without baseVertex as in OpenGL 3.0 and 3.1 (the chunks' strips
+// offset into one list).
+std::vector<unsigned char> Picture(Application& app, SceneRenderer renderer, bool multiDraw = true,
+                                   bool baseVertex = true)
 {
     app.rendererChoice = renderer;
     for (int frame = 0; frame < 400; frame++) {
-        if (app.sceneShader.created)
+        if (app.sceneShader.created) {
             app.sceneShader.multiDraw = multiDraw;
+            app.sceneShader.baseVertex = baseVertex && app.sceneShader.sharedStripBuffer != 0;
+        }
         DrawFrame(app);
         const bool settled = !(app.lodMode && *app.lodMode) || (!app.lod.waiting && app.lod.built == 0);
         if (frame >= 1 && settled)
@@ -177,7 +181,9 @@ TEST(SceneShader, EverySceneDrawsTheFixedPipelinesPicture)
         EXPECT_GT(Drawn(fixed, clear), kWidth * kHeight / 50) << "the scene shows little";
         EXPECT_EQ(Differences(fixed, Picture(app, SceneRenderer::Shader)), "");
         EXPECT_EQ(Differences(fixed, Picture(app, SceneRenderer::Shader, false)), "") << "as in ES";
+        EXPECT_EQ(Differences(fixed, Picture(app, SceneRenderer::Shader, true, false)), "") << "as in 3.0";
     }
+    EXPECT_NE(app.sceneShader.sharedStripBuffer, 0u) << "this desktop context draws the chunks with base vertices";
     app.rendererChoice = SceneRenderer::Auto;
 }
 
