@@ -9,7 +9,8 @@
 # Each run, one viewer: 8 s of frames without clients (the floor), then 1,000
 # commands from one client one after another (the frames between a command's
 # sending and its answer), then 1,000 commands from 8 clients at once (each
-# frame against the floor's median), and the viewer's resident memory before
+# frame from the first client's connection to the last answer against the
+# floor's median), and the viewer's resident memory before
 # and after the clients. Aims: the answer within two frames (median), no
 # frame under load above 1.2 x the floor's median, memory within 2 MB.
 source "$(dirname "$0")/../tests/e2e/lib.sh" "$1"
@@ -36,9 +37,8 @@ for run in $(seq "$RUNS"); do
     start=$EPOCHREALTIME; sleep 8; echo "idle $start $EPOCHREALTIME" >"$dir/marks"
     rss_start=$(rss_kb)
     python3 "$HERE/rcon_clients.py" latency "$PORT" "$PASSWORD" 1000 "$dir/latency" || fail "latency clients"
-    start=$EPOCHREALTIME
     python3 "$HERE/rcon_clients.py" load "$PORT" "$PASSWORD" 8 125 "$dir/load" || fail "load clients"
-    echo "load $start $EPOCHREALTIME" >>"$dir/marks"
+    echo "load $(cat "$dir/load.window")" >>"$dir/marks"
     sleep 1
     rss_end=$(rss_kb)
     kill -TERM "$APP_PID"

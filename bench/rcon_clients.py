@@ -4,7 +4,9 @@
   rcon_clients.py latency PORT PASSWORD COUNT OUT   one client, COUNT commands one after
                                                     another; OUT: "sent received" per line
   rcon_clients.py load PORT PASSWORD CLIENTS EACH OUT   CLIENTS clients at once, EACH
-                                                    commands each, one outstanding per client
+                                                    commands each, one outstanding per client;
+                                                    OUT.window: from the first connection to
+                                                    the last answer
   rcon_clients.py report SWAPS MARKS LATENCY LOAD   frame counts and ratios
 
 Times are the wall clock (time.time(), the clock of the swap timer's log).
@@ -75,6 +77,10 @@ def load(port, password, clients, each, out):
     selector = selectors.DefaultSelector()
     pending = {}
     times = []
+    # The frames under load are taken from here on: the interpreter's own
+    # start (a tenth of a second or more of a core) slows the viewer's frames
+    # as any program starting beside it would, before any client exists.
+    first_connection = time.time()
     for _ in range(clients):
         client = Client(port, password)
         client.sock.setblocking(False)
@@ -106,6 +112,8 @@ def load(port, password, clients, each, out):
     with open(out, "w") as f:
         for sent, received in times:
             f.write(f"{sent:.6f} {received:.6f}\n")
+    with open(out + ".window", "w") as f:
+        f.write(f"{first_connection:.6f} {times[-1][1]:.6f}\n")
 
 
 def report(swaps_file, marks_file, latency_file, load_file):
