@@ -97,7 +97,7 @@ def main():
         if r[4]:
             print("page console: " + "; ".join(r[4]))
     if len(sys.argv) >= 4:
-        desk = [desktop_frame(sys.argv[2], sys.argv[3]) for _ in range(RUNS)]
+        desk = [desktop_frame(os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])) for _ in range(RUNS)]
         print("%-48s %s  (median %.2f ms)" % ("desktop shader-path frame at 513",
                                              " ".join("%.2f" % v for v in desk), statistics.median(desk)))
         print("browser / desktop frame: %.2f (aim <= 1.5)" %
