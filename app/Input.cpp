@@ -81,8 +81,11 @@ void Application::HandleEvent(const SDL_Event& event)
     // here is the adapter's own failure (memory refused while it edits the
     // line, say): reported the same way, and the viewer goes on.
     try {
-        if (ConsoleHandleSDLEvent(console, event))
+        const bool closedPress = event.type == SDL_KEYDOWN && !console.IsOpen();
+        if (ConsoleHandleSDLEvent(console, event)) {
+            closedKeysTaken += closedPress;
             return;
+        }
     } catch (const std::bad_alloc&) {
         console.PrintError("Error: not enough memory for that command.");
         return;

@@ -3,7 +3,7 @@
 //
 //   main          the persistent files mounted (IndexedDB), then StartViewer
 //   StartViewer   the window (a WebGL 2 canvas), the first terrain, the loop
-//   WebFrame      one frame; the files saved after a typed line
+//   WebFrame      one frame; the files saved after a typed line or bound keys
 //   WebImportFile terrain.import of a file the page wrote (file input, drop)
 //   WebLook       mouse look from the locked pointer's motion
 //   WebTimeConsole  milliseconds a RenderConsole takes (bench/web.py)
@@ -11,8 +11,8 @@
 //
 // Files: the working directory is /home/web_user/terrainview, an IndexedDB
 // file system read before the first frame and written back after every
-// line the console runs (and when the page is hidden: a tab's process ends
-// without destructors). Files the viewer writes for the user (screenshot,
+// line the console runs, after bound keys (and when the page is hidden: a
+// tab's process ends without destructors). Files the viewer writes for the user (screenshot,
 // terrain.export) are handed to the browser as downloads by the page.
 #include "app/Application.h"
 
@@ -71,6 +71,11 @@ double WebTimeConsole(int calls, int readStateEachCall)
     return (emscripten_get_now() - start) / (calls > 0 ? calls : 1);
 }
 
+// Bound keys pressed since the files were last saved (WebFrame).
+static unsigned int keysSeen = 0;
+static double lastBoundKeyMs = 0.0;
+static bool boundKeysUnsaved = false;
+
 static void WebFrame()
 {
     // Escape ends the desktop viewer; a page cannot close its tab, and in
@@ -82,9 +87,20 @@ static void WebFrame()
         fprintf(stderr, "terrainview: a frame failed (%s)\n", e.what());
     }
     // The page counts Enter keys and the lines they may have run; files go
-    // out at the end of the frame that ran them.
-    if (EM_ASM_INT({ const n = Module.linesTyped || 0; Module.linesTyped = 0; return n; }) > 0)
+    // out at the end of the frame that ran them. A bound key may have set a
+    // variable too: the files go out once the keys have been still for half
+    // a second (a held W is one press; a flight over, one save).
+    const double now = emscripten_get_now();
+    if (application.closedKeysTaken != keysSeen) {
+        keysSeen = application.closedKeysTaken;
+        lastBoundKeyMs = now;
+        boundKeysUnsaved = true;
+    }
+    const bool typed = EM_ASM_INT({ const n = Module.linesTyped || 0; Module.linesTyped = 0; return n; }) > 0;
+    if (typed || (boundKeysUnsaved && now - lastBoundKeyMs >= 500.0)) {
         WebSaveFiles();
+        boundKeysUnsaved = false;
+    }
     EM_ASM({ if (Module.onFrame) Module.onFrame(); });
 }
 

@@ -131,6 +131,30 @@ def check_reload_keeps_files(b, args):
     assert lines[-3:-1] == ["sky = 1", "sky = 1"], lines[-6:]
 
 
+def check_bound_key_keeps_setting(b, args):
+    """A setting changed by a bound key, not by a typed line, is saved too."""
+    b.open()
+    open_console(b)
+    b.type('bind k "console.notify.lines = 5"')
+    b.key("Enter")
+    b.key("`")
+    time.sleep(0.2)
+    b.wait_frames(2)
+    b.key("k")
+    settings = "%s/.console_settings" % FILES
+    b.wait_for("FS.analyzePath('%s').exists && /notify\\.lines>\\s*5\\s*</.test(FS.readFile('%s', {encoding: 'utf8'}))"
+               % (settings, settings), 10)
+    b.wait_for("!Module.syncing")
+    time.sleep(0.5)
+    b.reload()
+    open_console(b)
+    b.type("console.notify.lines")
+    b.key("Enter")
+    b.wait_frames(3)
+    lines = [l for l in console_text(b).splitlines() if l.strip()]
+    assert "console.notify.lines = 5" in lines[-3:], lines[-6:]
+
+
 def check_file_input_import(b, args):
     path = os.path.join(DEM, "N44W072.hgt")
     if not os.path.exists(path):
@@ -265,6 +289,7 @@ CHECKS = {
     "terrain_info": check_terrain_info,
     "sky": check_sky,
     "reload_keeps_files": check_reload_keeps_files,
+    "bound_key_keeps_setting": check_bound_key_keeps_setting,
     "file_input_import": check_file_input_import,
     "files_as_downloads": check_files_as_downloads,
     "mouse_look": check_mouse_look,
