@@ -85,62 +85,92 @@ ChunkHeights ChunkHeightsOf(const Terrain& terrain, const std::vector<float>& he
     return ChunkHeights{heights.data(), terrain.size, terrain.dataRows, terrain.dataColumns, terrain.spacing};
 }
 
-bool BuildChunkTree(const ChunkHeights& grid, ChunkTree& tree, const std::atomic<bool>* cancel)
+// Row `br` of the leaves: the heights range of each, as drawn (past the data,
+// its edge).
+static void LeafRow(const ChunkHeights& grid, ChunkTree& tree, int br)
 {
-    const int cells = grid.size - 1;
-    tree.gridSize = grid.size;
-    tree.levels = Log2(cells / kChunkCells) + 1;
-    tree.spacing = grid.spacing;
-    tree.nodes.assign((size_t)ChunkLevelStart(tree.levels), ChunkNode{0, 0, 0, 0});
-    tree.levelError.assign((size_t)tree.levels, 0.0f);
-
     const int leaf = tree.levels - 1;
-    const int leafSide = 1 << leaf;
-    for (int br = 0; br < leafSide; br++)
-        for (int bc = 0; bc < leafSide; bc++) {
-            // The samples as drawn: past the data, its edge.
-            const int lastRow = grid.dataRows - 1, lastCol = grid.dataColumns - 1;
-            float lo = grid.At(std::min(br * kChunkCells, lastRow), std::min(bc * kChunkCells, lastCol));
-            float hi = lo;
-            for (int r = br * kChunkCells; r <= (br + 1) * kChunkCells; r++)
-                for (int c = bc * kChunkCells; c <= (bc + 1) * kChunkCells; c++) {
-                    const float h = grid.At(std::min(r, lastRow), std::min(c, lastCol));
-                    lo = h < lo ? h : lo;
-                    hi = h > hi ? h : hi;
-                }
-            ChunkNode& n = tree.nodes[(size_t)ChunkNodeIndex(leaf, br, bc)];
-            n.minY = lo;
-            n.maxY = hi;
-        }
-    for (int level = leaf - 1; level >= 0; level--) {
-        const int side = 1 << level;
-        const int stride = ChunkStride(tree, level);
-        for (int br = 0; br < side; br++) {
-            if (cancel && cancel->load(std::memory_order_relaxed))
-                return false;
-            for (int bc = 0; bc < side; bc++) {
-                ChunkNode& n = tree.nodes[(size_t)ChunkNodeIndex(level, br, bc)];
-                n.minY = 1e30f;
-                n.maxY = -1e30f;
-                for (int k = 0; k < 4; k++) {
-                    const ChunkNode& child = tree.nodes[(size_t)ChunkNodeIndex(level + 1, 2 * br + (k >> 1), 2 * bc + (k & 1))];
-                    n.minY = std::min(n.minY, child.minY);
-                    n.maxY = std::max(n.maxY, child.maxY);
-                }
-                // Exact, every sample at every level: O(size^2 * levels), a
-                // second or so at 4097 on this machine. A bound from the
-                // children's errors plus the difference at their vertices
-                // costs a third of it but came out three times the exact
-                // error, and as many more chunks drawn.
-                n.error = BlockError(grid, br * kChunkCells * stride, bc * kChunkCells * stride, stride, 1);
-                tree.levelError[(size_t)level] = std::max(tree.levelError[(size_t)level], n.error);
+    const int lastRow = grid.dataRows - 1, lastCol = grid.dataColumns - 1;
+    for (int bc = 0; bc < (1 << leaf); bc++) {
+        float lo = grid.At(std::min(br * kChunkCells, lastRow), std::min(bc * kChunkCells, lastCol));
+        float hi = lo;
+        for (int r = br * kChunkCells; r <= (br + 1) * kChunkCells; r++)
+            for (int c = bc * kChunkCells; c <= (bc + 1) * kChunkCells; c++) {
+                const float h = grid.At(std::min(r, lastRow), std::min(c, lastCol));
+                lo = h < lo ? h : lo;
+                hi = h > hi ? h : hi;
             }
+        ChunkNode& n = tree.nodes[(size_t)ChunkNodeIndex(leaf, br, bc)];
+        n.minY = lo;
+        n.maxY = hi;
+    }
+}
+
+// Row `br` of an inner level: the range from the children, the error from
+// every sample.
+static void InnerRow(const ChunkHeights& grid, ChunkTree& tree, int level, int br)
+{
+    const int stride = ChunkStride(tree, level);
+    for (int bc = 0; bc < (1 << level); bc++) {
+        ChunkNode& n = tree.nodes[(size_t)ChunkNodeIndex(level, br, bc)];
+        n.minY = 1e30f;
+        n.maxY = -1e30f;
+        for (int k = 0; k < 4; k++) {
+            const ChunkNode& child = tree.nodes[(size_t)ChunkNodeIndex(level + 1, 2 * br + (k >> 1), 2 * bc + (k & 1))];
+            n.minY = std::min(n.minY, child.minY);
+            n.maxY = std::max(n.maxY, child.maxY);
+        }
+        // Exact, every sample at every level: O(size^2 * levels), a second
+        // or so at 4097 on this machine. A bound from the children's errors
+        // plus the difference at their vertices costs a third of it but came
+        // out three times the exact error, and as many more chunks drawn.
+        n.error = BlockError(grid, br * kChunkCells * stride, bc * kChunkCells * stride, stride, 1);
+        tree.levelError[(size_t)level] = std::max(tree.levelError[(size_t)level], n.error);
+    }
+}
+
+bool StepChunkTree(const ChunkHeights& grid, ChunkTree& tree, ChunkTreeSteps& at, int rows)
+{
+    if (at.done)
+        return true;
+    if (!at.begun) {
+        const int cells = grid.size - 1;
+        tree.gridSize = grid.size;
+        tree.levels = Log2(cells / kChunkCells) + 1;
+        tree.spacing = grid.spacing;
+        tree.nodes.assign((size_t)ChunkLevelStart(tree.levels), ChunkNode{0, 0, 0, 0});
+        tree.levelError.assign((size_t)tree.levels, 0.0f);
+        at.begun = true;
+        at.level = tree.levels - 1; // the leaves first, then up to the root
+        at.row = 0;
+    }
+    const int leaf = tree.levels - 1;
+    for (; rows > 0 && at.level >= 0; rows--) {
+        if (at.level == leaf)
+            LeafRow(grid, tree, at.row);
+        else
+            InnerRow(grid, tree, at.level, at.row);
+        if (++at.row == 1 << at.level) {
+            at.row = 0;
+            at.level--;
         }
     }
+    if (at.level >= 0)
+        return false;
     // The skirts hang at most 2 * error below the block's lowest sample
     // (SkirtBottoms), and the margin more.
     for (ChunkNode& n : tree.nodes)
         n.skirt = 2.0f * n.error + SkirtMargin(tree, n);
+    at.done = true;
+    return true;
+}
+
+bool BuildChunkTree(const ChunkHeights& grid, ChunkTree& tree, const std::atomic<bool>* cancel)
+{
+    ChunkTreeSteps at;
+    while (!StepChunkTree(grid, tree, at, 1))
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            return false;
     return true;
 }
 

@@ -22,14 +22,9 @@ void ChunkTreeBuilder::Start(const Terrain& terrain, unsigned int revision)
     try {
         TerrainHeights(terrain, heights);
         grid = ChunkHeightsOf(terrain, heights);
-#ifdef __EMSCRIPTEN__
-        // A browser build runs without threads: the tree is built here, at
-        // once (switching terrain.lod on at 513 held one frame for some 70 ms
-        // in a browser), and handed out by the next Take.
-        Run();
-#else
-        worker = std::thread(&ChunkTreeBuilder::Run, this);
-#endif
+        steps = ChunkTreeSteps{};
+        if (!sliced)
+            worker = std::thread(&ChunkTreeBuilder::Run, this);
     } catch (const std::exception&) { // bad_alloc, or system_error from the thread
         failed = true;
     }
@@ -54,6 +49,25 @@ void ChunkTreeBuilder::Run()
     }
 }
 
+// Sliced: the next part of the tree, about sliceMs of it (whole: all that is
+// left), on the calling thread.
+void ChunkTreeBuilder::BuildSlice(bool whole)
+{
+    if (!started || finished || failed || hold)
+        return;
+    using namespace std::chrono;
+    const steady_clock::time_point end = steady_clock::now() + duration_cast<steady_clock::duration>(
+                                                                  duration<double, std::milli>(sliceMs));
+    try {
+        while (!StepChunkTree(grid, result, steps, 1))
+            if (!whole && steady_clock::now() >= end)
+                return;
+        finished = true;
+    } catch (...) {
+        failed = true;
+    }
+}
+
 bool ChunkTreeBuilder::TakeFailure()
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -67,6 +81,8 @@ bool ChunkTreeBuilder::Take(ChunkTree& tree)
 {
     if (!started)
         return false;
+    if (sliced)
+        BuildSlice(false);
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (!finished)
@@ -82,6 +98,8 @@ bool ChunkTreeBuilder::Take(ChunkTree& tree)
 
 void ChunkTreeBuilder::Wait()
 {
+    if (sliced)
+        BuildSlice(true);
     if (worker.joinable())
         worker.join();
 }

@@ -8,6 +8,10 @@
 // out. A build that cannot be done (memory refused on either thread, no
 // thread to be had) is Failed: nothing is handed out and nothing retried
 // until the next Start.
+//
+// Sliced (the browser build, which has no threads): no worker; each Take
+// builds about sliceMs more of the tree on the calling thread (StepChunkTree)
+// and hands it over once complete, so the frames go on there too.
 #pragma once
 
 #include "terrain/ChunkLod.h"
@@ -46,8 +50,17 @@ public:
     // can draw frames with the tree still missing.
     std::atomic<bool> hold{false};
 
+    // Set before Start: no worker, a slice a Take (see the top).
+#ifdef __EMSCRIPTEN__
+    bool sliced = true;
+#else
+    bool sliced = false;
+#endif
+    double sliceMs = 8.0;
+
 private:
     void Run();
+    void BuildSlice(bool whole);
 
     std::thread worker;
     std::atomic<bool> cancel{false};
@@ -58,6 +71,7 @@ private:
     ChunkTree result;
     std::vector<float> heights; // the worker's copy: size x size, row by row
     ChunkHeights grid = {};       // the copy with the terrain's extent
+    ChunkTreeSteps steps;         // sliced: how far the tree in `result` is
     bool started = false;
     unsigned int startedRevision = 0;
 };

@@ -374,31 +374,62 @@ void ExpectSameTree(const ChunkTree& a, const ChunkTree& b)
 // The worker builds from its own copy of the heights: a terrain changed (or
 // started again) while a build waits hands out only the tree of the terrain
 // as it was at the last Start, whole, once; and nothing before it finished.
+// The same without a worker, sliced as the browser build does.
 TEST(ChunkLod, BuilderHandsOverOnlyTheLatestTree)
 {
+    for (bool sliced : {false, true}) {
+        SCOPED_TRACE(sliced ? "sliced" : "worker");
+        auto t = Rough(7);
+        ChunkTree first, second;
+        BuildChunkTree(*t, first);
+        ChunkTreeBuilder builder;
+        builder.sliced = sliced;
+        builder.hold = true;
+        builder.Start(*t, 1);
+        ChunkTree taken;
+        EXPECT_FALSE(builder.Take(taken)) << "handed out while held";
+        EXPECT_TRUE(builder.Building(1));
+
+        t->GenerateFromSeed(8, 0.0f, 100.0f, 2.0f); // in place, under the held build
+        BuildChunkTree(*t, second);
+        builder.Start(*t, 2);
+        EXPECT_FALSE(builder.Building(1));
+        builder.hold = false;
+        builder.Wait();
+        ASSERT_TRUE(builder.Take(taken));
+        ExpectSameTree(taken, second);
+        EXPECT_FALSE(builder.Take(taken)) << "handed out twice";
+        EXPECT_FALSE(builder.Building(2));
+
+        builder.Start(*t, 3);
+        builder.Cancel(); // and the destructor after a finished build
+        EXPECT_FALSE(builder.Take(taken));
+        ASSERT_NE(first.nodes[0].error, second.nodes[0].error) << "the two terrains must differ";
+    }
+}
+
+// Sliced, each Take builds a row of chunks or more, never the whole tree at
+// once: with no time to spare, exactly one row a Take, until the tree comes
+// whole. A Start part-way through begins the new terrain's tree afresh.
+TEST(ChunkLod, SlicedBuilderBuildsARowATake)
+{
     auto t = Rough(7);
-    ChunkTree first, second;
-    BuildChunkTree(*t, first);
+    ChunkTree want;
+    BuildChunkTree(*t, want);
     ChunkTreeBuilder builder;
-    builder.hold = true;
-    builder.Start(*t, 1);
+    builder.sliced = true;
+    builder.sliceMs = 0.0;
     ChunkTree taken;
-    EXPECT_FALSE(builder.Take(taken)) << "handed out while held";
-    EXPECT_TRUE(builder.Building(1));
-
-    t->GenerateFromSeed(8, 0.0f, 100.0f, 2.0f); // in place, under the held build
-    BuildChunkTree(*t, second);
+    auto other = Rough(9);
+    builder.Start(*other, 1);
+    for (int i = 0; i < 100; i++)
+        ASSERT_FALSE(builder.Take(taken)) << "the other terrain's tree, part-way";
     builder.Start(*t, 2);
-    EXPECT_FALSE(builder.Building(1));
-    builder.hold = false;
-    builder.Wait();
-    ASSERT_TRUE(builder.Take(taken));
-    ExpectSameTree(taken, second);
-    EXPECT_FALSE(builder.Take(taken)) << "handed out twice";
-    EXPECT_FALSE(builder.Building(2));
-
-    builder.Start(*t, 3);
-    builder.Cancel(); // and the destructor after a finished build
-    EXPECT_FALSE(builder.Take(taken));
-    ASSERT_NE(first.nodes[0].error, second.nodes[0].error) << "the two terrains must differ";
+    int takes = 1;
+    while (!builder.Take(taken)) {
+        ASSERT_FALSE(builder.TakeFailure());
+        ASSERT_LT(takes++, 1 << 20);
+    }
+    EXPECT_EQ(takes, (1 << want.levels) - 1) << "rows of chunks in the tree";
+    ExpectSameTree(taken, want);
 }

@@ -155,6 +155,26 @@ def check_bound_key_keeps_setting(b, args):
     assert "console.notify.lines = 5" in lines[-3:], lines[-6:]
 
 
+def check_level_of_detail(b, args):
+    """terrain.lod 1 without threads: the chunk tree is built a slice a frame
+    on the page's one thread, then the frame is drawn in chunks (192
+    triangles and 117 vertices each, skirts included)."""
+    b.open()
+    open_console(b)
+    b.type("terrain.lod = 1")
+    b.key("Enter")
+    b.key("`")
+    time.sleep(0.2)
+    b.wait_frames(30)
+    open_console(b)
+    b.type("polyCount")
+    b.key("Enter")
+    b.wait_frames(3)
+    line = [l for l in console_text(b).splitlines() if l.startswith("Polys: ")][-1]
+    polys, verts = int(line.split()[1]), int(line.split()[3])
+    assert verts > 0 and verts % 117 == 0 and polys * 117 == verts * 192, line
+
+
 def check_file_input_import(b, args):
     path = os.path.join(DEM, "N44W072.hgt")
     if not os.path.exists(path):
@@ -290,6 +310,7 @@ CHECKS = {
     "sky": check_sky,
     "reload_keeps_files": check_reload_keeps_files,
     "bound_key_keeps_setting": check_bound_key_keeps_setting,
+    "level_of_detail": check_level_of_detail,
     "file_input_import": check_file_input_import,
     "files_as_downloads": check_files_as_downloads,
     "mouse_look": check_mouse_look,
