@@ -167,7 +167,7 @@ public:
     float& scaleDiv;   // "terrain.scaleDiv"
     bool mouseCaptured;
     bool pointerAway = true; // moved off the window centre since the last warp
-    unsigned int closedKeysTaken = 0; // presses the console took while closed: bindings (the browser saves after them)
+    unsigned int closedKeysTaken = 0; // key presses the closed console took (bindings): the browser saves after them
     int polyCount; // triangles counted by the strip path
     PreparedGeometry quadMesh, stripMesh, normalsMesh;
     // False draws the terrain call by call every frame: the reference the

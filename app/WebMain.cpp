@@ -12,8 +12,9 @@
 // Files: the working directory is /home/web_user/terrainview, an IndexedDB
 // file system read before the first frame and written back after every
 // line the console runs, after bound keys (and when the page is hidden: a
-// tab's process ends without destructors). Files the viewer writes for the user (screenshot,
-// terrain.export) are handed to the browser as downloads by the page.
+// tab's process ends without destructors). Files the viewer writes for the
+// user (screenshot, terrain.export) are handed to the browser as downloads
+// by the page.
 #include "app/Application.h"
 
 #include <emscripten.h>

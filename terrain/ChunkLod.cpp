@@ -129,7 +129,7 @@ static void InnerRow(const ChunkHeights& grid, ChunkTree& tree, int level, int b
     }
 }
 
-bool StepChunkTree(const ChunkHeights& grid, ChunkTree& tree, ChunkTreeSteps& at, int rows)
+bool StepChunkTree(const ChunkHeights& grid, ChunkTree& tree, ChunkTreeSteps& at)
 {
     if (at.done)
         return true;
@@ -144,16 +144,13 @@ bool StepChunkTree(const ChunkHeights& grid, ChunkTree& tree, ChunkTreeSteps& at
         at.level = tree.levels - 1; // the leaves first, then up to the root
         at.row = 0;
     }
-    const int leaf = tree.levels - 1;
-    for (; rows > 0 && at.level >= 0; rows--) {
-        if (at.level == leaf)
-            LeafRow(grid, tree, at.row);
-        else
-            InnerRow(grid, tree, at.level, at.row);
-        if (++at.row == 1 << at.level) {
-            at.row = 0;
-            at.level--;
-        }
+    if (at.level == tree.levels - 1)
+        LeafRow(grid, tree, at.row);
+    else
+        InnerRow(grid, tree, at.level, at.row);
+    if (++at.row == 1 << at.level) {
+        at.row = 0;
+        at.level--;
     }
     if (at.level >= 0)
         return false;
@@ -168,7 +165,7 @@ bool StepChunkTree(const ChunkHeights& grid, ChunkTree& tree, ChunkTreeSteps& at
 bool BuildChunkTree(const ChunkHeights& grid, ChunkTree& tree, const std::atomic<bool>* cancel)
 {
     ChunkTreeSteps at;
-    while (!StepChunkTree(grid, tree, at, 1))
+    while (!StepChunkTree(grid, tree, at))
         if (cancel && cancel->load(std::memory_order_relaxed))
             return false;
     return true;

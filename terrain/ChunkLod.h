@@ -76,14 +76,14 @@ struct ChunkHeights {
 // The same tree from the heights alone: false, with the tree unfinished, once
 // *cancel is set (checked between rows of chunks).
 bool BuildChunkTree(const ChunkHeights& grid, ChunkTree& tree, const std::atomic<bool>* cancel);
-// The same a row of chunks at a time, for a caller without threads that
-// builds a slice a frame: `at` says where the build stands (a new one: not
-// begun). True once the tree is complete, and at every call after.
+// The same a row of chunks a call, for a caller without threads that builds
+// a slice a frame: `at` says where the build stands (a new one: not begun).
+// True once the tree is complete, and at every call after.
 struct ChunkTreeSteps {
     bool begun = false, done = false;
     int level = 0, row = 0; // the row of chunks to do next
 };
-bool StepChunkTree(const ChunkHeights& grid, ChunkTree& tree, ChunkTreeSteps& at, int rows);
+bool StepChunkTree(const ChunkHeights& grid, ChunkTree& tree, ChunkTreeSteps& at);
 // The grid's heights, row by row, into out (resized).
 void TerrainHeights(const Terrain& terrain, std::vector<float>& out);
 // The terrain's extent around its heights copied into `heights`.

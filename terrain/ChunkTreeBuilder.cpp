@@ -59,7 +59,7 @@ void ChunkTreeBuilder::BuildSlice(bool whole)
     const steady_clock::time_point end = steady_clock::now() + duration_cast<steady_clock::duration>(
                                                                   duration<double, std::milli>(sliceMs));
     try {
-        while (!StepChunkTree(grid, result, steps, 1))
+        while (!StepChunkTree(grid, result, steps))
             if (!whole && steady_clock::now() >= end)
                 return;
         finished = true;
