@@ -22,9 +22,9 @@
 // 3.2 on): there the chunks share one 16-bit strip, as the fixed path's
 // do; elsewhere, and for chunks with strips of their own, each chunk's
 // strip is offset on the CPU into one index list, made again only when the
-// selection changed. At 4097 that list (some 350 chunks of 238
-// indices in the views measured: a third of a megabyte) is read again every
-// frame, where the shared strip is under half a kilobyte that stays cached.
+// selection changed. At 4097 that list (some 350 chunks of 238 indices in
+// the views measured: a third of a megabyte) is read again every frame,
+// where the shared strip is under half a kilobyte that stays cached.
 #define GL_GLEXT_PROTOTYPES
 #include "app/SceneShader.h"
 
