@@ -253,13 +253,20 @@ TEST(Input, LightingFollowsVariableEveryFrame)
     }
 }
 
+// The run's X server is shared by the tests running beside this one: another
+// test's window taking the focus would release the held keys, and a pointer
+// crossing ours would turn the view. The passes see only the keys pushed.
 static int PassesUntilLoopEnds(Application& app)
 {
+    const Uint8 focus = SDL_EventState(SDL_ACTIVEEVENT, SDL_IGNORE);
+    const Uint8 motion = SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
     int passes = 0;
     while (app.running && passes < 5) {
         app.RunFrame();
         passes++;
     }
+    SDL_EventState(SDL_ACTIVEEVENT, focus);
+    SDL_EventState(SDL_MOUSEMOTION, motion);
     return passes;
 }
 
