@@ -122,7 +122,7 @@ void Application::DrawShaderScene()
                 }
                 lod.baseVertex.push_back(slot * kChunkVertices);
             }
-            SceneChunks chunks{lod.vertexBuffer, lod.baseVertex.data(), (int)lod.baseVertex.size()};
+            SceneChunks chunks{lod.vertexBuffer, lod.baseVertex.data(), (int)lod.baseVertex.size(), lod.indexBuffer};
             if (lod.ownStrips) {
                 chunks.strip = lod.drawnStrips.data();
                 chunks.stripLength = lod.drawnStripLengths.data();

@@ -299,13 +299,6 @@ bool CreateSceneShader(SceneShader& shader)
     ChunkIndices(strip);
     shader.chunkStrip.assign(strip.begin(), strip.end());
     shader.baseVertex = !es && version >= 32;
-    if (shader.baseVertex) {
-        glGenBuffers(1, &shader.sharedStripBuffer);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shader.sharedStripBuffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(strip.size() * sizeof(unsigned short)), strip.data(),
-                     GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    }
     shader.created = true;
     return true;
 }
@@ -323,7 +316,6 @@ void DestroySceneShader(SceneShader& shader)
     glDeleteVertexArrays(1, &shader.vertexArray);
     glDeleteBuffers(1, &shader.skyBuffer);
     glDeleteBuffers(1, &shader.normalsBuffer);
-    glDeleteBuffers(1, &shader.sharedStripBuffer);
     for (SceneIndices* indices : {&shader.fans, &shader.fanLines, &shader.stripLines, &shader.chunks,
                                   &shader.chunkLines})
         DeleteIndices(*indices);
@@ -619,11 +611,14 @@ void DrawSceneChunks(SceneShader& shader, const SceneChunks& chunks)
     const bool lines = shader.view.wireframe;
     const bool own = chunks.strip != nullptr;
     if (!lines && !own && shader.multiDraw && shader.baseVertex) {
-        // Every chunk from its first vertex with the shared strip, one call.
-        shader.sharedCounts.assign((size_t)chunks.chunks, (int)shader.chunkStrip.size());
-        shader.sharedOffsets.assign((size_t)chunks.chunks, nullptr);
+        // Every chunk from its first vertex with the mesh's shared strip,
+        // one call. The counts and offsets are the same for every chunk.
+        if (shader.sharedCounts.size() < (size_t)chunks.chunks) {
+            shader.sharedCounts.resize((size_t)chunks.chunks, (int)shader.chunkStrip.size());
+            shader.sharedOffsets.resize((size_t)chunks.chunks, nullptr);
+        }
         PointAtMesh(shader, chunks.vertexBuffer, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shader.sharedStripBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, chunks.sharedStrip);
         if (chunks.chunks > 0)
             glMultiDrawElementsBaseVertex(GL_TRIANGLE_STRIP, shader.sharedCounts.data(), GL_UNSIGNED_SHORT,
                                           shader.sharedOffsets.data(), (GLsizei)chunks.chunks, chunks.firstVertex);

@@ -66,6 +66,7 @@ struct SceneChunks {
     unsigned int vertexBuffer;
     const int* firstVertex;
     int chunks;
+    unsigned int sharedStrip; // index buffer starting with the shared 16-bit strip
     const unsigned short* const* strip = nullptr; // null: the shared strip
     const int* stripLength = nullptr;
     unsigned int revision = 0;
@@ -110,8 +111,7 @@ struct SceneShader {
     std::vector<int> chunkCounts;              // per chunk drawn: its strip's length
     std::vector<const void*> chunkOffsets;     // and where it starts in the list
     bool baseVertex = false;         // glMultiDrawElementsBaseVertex: desktop 3.2 on
-    unsigned int sharedStripBuffer = 0; // with it, the one strip every chunk shares (16-bit)
-    std::vector<int> sharedCounts;              // its length, once per chunk drawn
+    std::vector<int> sharedCounts;              // with it, the shared strip's length per chunk
     std::vector<const void*> sharedOffsets;     // all zero
     int glVersion = 0;    // major * 10 + minor
     // The frame being drawn (BeginSceneShader).

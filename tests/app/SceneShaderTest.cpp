@@ -51,7 +51,7 @@ std::vector<unsigned char> Picture(Application& app, SceneRenderer renderer, boo
     for (int frame = 0; frame < 400; frame++) {
         if (app.sceneShader.created) {
             app.sceneShader.multiDraw = multiDraw;
-            app.sceneShader.baseVertex = baseVertex && app.sceneShader.sharedStripBuffer != 0;
+            app.sceneShader.baseVertex = baseVertex && app.sceneShader.glVersion >= 32;
         }
         DrawFrame(app);
         const bool settled = !(app.lodMode && *app.lodMode) || (!app.lod.waiting && app.lod.built == 0);
@@ -183,7 +183,7 @@ TEST(SceneShader, EverySceneDrawsTheFixedPipelinesPicture)
         EXPECT_EQ(Differences(fixed, Picture(app, SceneRenderer::Shader, false)), "") << "as in ES";
         EXPECT_EQ(Differences(fixed, Picture(app, SceneRenderer::Shader, true, false)), "") << "as in 3.0";
     }
-    EXPECT_NE(app.sceneShader.sharedStripBuffer, 0u) << "this desktop context draws the chunks with base vertices";
+    EXPECT_FALSE(app.sceneShader.sharedCounts.empty()) << "this desktop context draws the chunks with base vertices";
     app.rendererChoice = SceneRenderer::Auto;
 }
 

@@ -80,13 +80,14 @@ const SceneData& Data()
     return *data;
 }
 
-GLuint Buffer(const std::vector<MeshVertex>& vertices)
+// Vertices, or indices (a buffer may be bound to any target after it is filled).
+template <typename T>
+GLuint Buffer(const std::vector<T>& data)
 {
     GLuint buffer = 0;
     glGenBuffers(1, &buffer);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(vertices.size() * sizeof(MeshVertex)), vertices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(data.size() * sizeof(T)), data.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     return buffer;
 }
@@ -145,6 +146,9 @@ std::vector<std::vector<unsigned char>> DrawScenes(std::string& errors)
     SceneShader shader;
     EXPECT_TRUE(CreateSceneShader(shader)) << SceneGLSLVersion();
     const GLuint fans = Buffer(d.fans.vertices), strips = Buffer(d.strips), chunks = Buffer(d.chunkVertices);
+    std::vector<unsigned short> strip;
+    ChunkIndices(strip);
+    const GLuint chunkStrip = Buffer(strip);
     const GLuint drape = DrapeTexture();
     std::vector<std::vector<unsigned char>> pictures;
     for (const Scene& s : kScenes) {
@@ -164,7 +168,7 @@ std::vector<std::vector<unsigned char>> DrawScenes(std::string& errors)
             DrawSceneStrips(shader, SceneMesh{strips, d.stripFirst.data(), d.stripCount.data(),
                                               (int)d.stripFirst.size(), 1});
         else
-            DrawSceneChunks(shader, SceneChunks{chunks, d.chunkFirst.data(), (int)d.chunkFirst.size()});
+            DrawSceneChunks(shader, SceneChunks{chunks, d.chunkFirst.data(), (int)d.chunkFirst.size(), chunkStrip});
         if (s.normals)
             DrawSceneNormals(shader, d.terrain);
         if (s.sky) {
@@ -182,8 +186,8 @@ std::vector<std::vector<unsigned char>> DrawScenes(std::string& errors)
         pictures.push_back(rgb);
         SwapTestWindow();
     }
-    const GLuint buffers[3] = {fans, strips, chunks};
-    glDeleteBuffers(3, buffers);
+    const GLuint buffers[4] = {fans, strips, chunks, chunkStrip};
+    glDeleteBuffers(4, buffers);
     glDeleteTextures(1, &drape);
     DestroySceneShader(shader);
     return pictures;
